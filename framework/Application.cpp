@@ -1,0 +1,63 @@
+#include "Application.h"
+
+#include "Form.h"
+#include "Resources.h"
+#include "SkinStyle.h"
+
+#include <glibmm/miscutils.h>
+
+#include <stdexcept>
+
+namespace ui {
+namespace {
+Application* theApplication = nullptr;  // the process's one application object
+}
+
+Application::Application(const std::string& applicationId) : Component("Application") {
+  if (theApplication) throw std::logic_error("only one application object per process");
+  // Several copies may run side by side, as before; no session-bus name is claimed.
+  gtk_ = Gtk::Application::create(applicationId, Gio::APPLICATION_NON_UNIQUE);
+  theApplication = this;
+}
+
+Application::~Application() {
+  destroyComponents();  // forms go before the toolkit's application object
+  theApplication = nullptr;
+}
+
+Application* Application::current() { return theApplication; }
+
+void Application::initialize() {
+  gtk_->register_application();  // runs the toolkit's start-up: display, settings
+  gtk_->signal_activate().connect([this] {
+    if (mainForm_ && !terminated_) mainForm_->show();
+  });
+  installSkinStyle();
+  Gtk::Window::set_default_icon(resources::png(resources::kIcon));
+}
+
+void Application::setTitle(const std::string& title) {
+  title_ = title;
+  Glib::set_application_name(title);
+  for (auto* w : gtk_->get_windows()) w->set_title(title);
+}
+
+void Application::adopt(Gtk::Window& window) {
+  gtk_->add_window(window);
+  window.set_title(title_);
+}
+
+int Application::run() {
+  if (terminated_) return 0;
+  // The windows are hidden or closed by the forms; the loop lasts until terminate().
+  gtk_->hold();
+  gtk_->run();
+  return 0;
+}
+
+void Application::terminate() {
+  terminated_ = true;
+  gtk_->quit();
+}
+
+}  // namespace ui

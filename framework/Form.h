@@ -1,0 +1,71 @@
+#pragma once
+// A window of the program: an undecorated GTK window drawing the skin's frame, whose client area
+// places the form's controls by design rectangle and alignment. The form owns its components.
+#include "AlignLayout.h"
+#include "Component.h"
+#include "SkinFrame.h"
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <array>
+
+namespace ui {
+
+enum class CloseAction { None, Hide, Free, Minimize };
+
+struct FormSettings {
+  std::string role;  // the window's role for the window manager: its class name
+  int clientWidth = 592, clientHeight = 466;
+  int minWidth = 0, minHeight = 0;
+  bool resizable = true;
+  bool centred = false;
+  bool maximized = false;
+  TColor color = clBtnFace;
+};
+
+class Form : public Component {
+ public:
+  Form(std::string name, const FormSettings& settings);
+  ~Form() override;
+
+  Gtk::Window& window() { return window_; }
+  AlignLayout& client() { return client_; }
+  const FormSettings& settings() const { return settings_; }
+
+  // Adds the skin's frame (title bar, optional menu band) at the top of the client area.
+  SkinFrame& addSkin(std::string name, const SkinFrameSettings& settings);
+
+  // Creates a control owned by the form and places it in `parent` (the client area or a panel).
+  template <class T, class... Args>
+  T& place(AlignLayout& parent, Rect bounds, Align align, int tabOrder, Args&&... args) {
+    T& control = own<T>(std::forward<Args>(args)...);
+    parent.put(control.widget(), bounds, align, tabOrder);
+    return control;
+  }
+
+  void show();
+  void hide() { window_.hide(); }
+  bool visible() const { return window_.get_visible(); }
+  // Shows the window and raises it to the top of the window order.
+  void bringToFront();
+  // Asks the form to close, as the title bar's close button, Alt+F4 or the window menu do.
+  void close();
+
+ protected:
+  // Decides what a close request does; the action starts as Hide.
+  virtual void FormClose(CloseAction& action);
+
+ private:
+  void addResizeGrips();
+
+  FormSettings settings_;
+  SkinFrame* skin_ = nullptr;
+  Gtk::Window window_;
+  Gtk::Overlay overlay_;
+  AlignLayout client_;
+  std::array<Gtk::EventBox, 8> grips_;
+};
+
+}  // namespace ui

@@ -1,0 +1,23 @@
+#pragma once
+// The modal message box, answering with the original platform's codes so callers compare against
+// them (IDYES 6, IDNO 7, ...).
+#include <gtkmm/window.h>
+
+#include <string>
+
+namespace ui {
+
+// Button sets and icons, combined with |, as in the original flag word.
+inline constexpr unsigned MB_OK = 0x00, MB_OKCANCEL = 0x01, MB_YESNO = 0x04;
+inline constexpr unsigned MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+                          MB_ICONINFORMATION = 0x40;
+inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+
+// The code a dialog's GTK response stands for under the given flags. Closing the box without a
+// button counts as the negative answer (Cancel, or No when there is no Cancel).
+int messageBoxCode(int gtkResponse, unsigned flags);
+
+// Shows the box modal over `parent` (may be null) and returns the answer's code.
+int messageBox(Gtk::Window* parent, const std::string& text, const std::string& caption, unsigned flags);
+
+}  // namespace ui

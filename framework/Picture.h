@@ -1,0 +1,42 @@
+#pragma once
+// A JPEG picture stretched over its rectangle. It is decoded on first draw, at the smallest scale
+// that still covers the size it is drawn at, and again only when that size changes. A picture that
+// cannot be decoded is reported once on stderr and leaves its rectangle empty: the window opens.
+#include "Control.h"
+#include "JpegDecoder.h"
+#include "Resources.h"
+
+#include <gtkmm/drawingarea.h>
+
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace ui {
+
+class Picture : public Control {
+ public:
+  // A JPEG of the resource bundle, read when first drawn.
+  Picture(std::string name, std::string resourcePath);
+  // A JPEG given as bytes.
+  Picture(std::string name, std::vector<std::byte> data);
+  Gtk::Widget& widget() override { return area_; }
+  bool failed() const { return failed_; }
+  // The decoded picture at its current size (empty before the first draw or after a failure).
+  Glib::RefPtr<Gdk::Pixbuf> decoded() const { return decoded_; }
+
+ private:
+  bool draw(const Cairo::RefPtr<Cairo::Context>& cr);
+  void decodeFor(int width, int height);
+  std::span<const std::byte> bytes();
+
+  Gtk::DrawingArea area_;
+  std::variant<std::string, std::vector<std::byte>> source_;
+  std::optional<resources::Bytes> loaded_;
+  Glib::RefPtr<Gdk::Pixbuf> decoded_;   // as decoded, possibly reduced by libjpeg
+  Glib::RefPtr<Gdk::Pixbuf> stretched_; // at exactly the drawn size
+  bool failed_ = false;
+};
+
+}  // namespace ui

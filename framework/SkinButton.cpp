@@ -1,0 +1,22 @@
+#include "SkinButton.h"
+
+namespace ui {
+
+SkinButton::SkinButton(std::string name, const std::string& caption, const FontSpec& font, std::function<void()> onClick)
+    : Control(std::move(name)), caption_(caption), onClick_(std::move(onClick)) {
+  button_.set_name(this->name());
+  button_.get_style_context()->add_class("skin");
+  {
+    auto attrs = toAttributes(font);
+    caption_.set_attributes(attrs);
+  }
+  caption_.show();
+  button_.add(caption_);
+  button_.set_can_focus(true);
+  button_.signal_clicked().connect([this] {
+    if (onClick_) onClick_();
+  });
+  button_.show();
+}
+
+}  // namespace ui

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages a task needs are present.
+#   scripts/deps.sh build|run|test
+# As root the missing packages are installed; otherwise the one apt-get line to run is printed.
+set -euo pipefail
+
+build_pkgs=(cmake g++ make pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev
+            libglib2.0-bin libgtest-dev fonts-noto-cjk bubblewrap xdg-dbus-proxy xdg-utils)
+# A virtual display with a window manager, real input and screenshots.
+display_pkgs=(xvfb xauth openbox xdotool x11-utils imagemagick)
+test_pkgs=(python3 python3-pil clang-format)
+
+want=("${build_pkgs[@]}")
+case "${1:-build}" in
+  build) ;;
+  run) want+=("${display_pkgs[@]}") ;;
+  test) want+=("${display_pkgs[@]}" "${test_pkgs[@]}") ;;
+  *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "Missing Debian packages. Run:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,104 @@
+#include "Main/FrmMain.h"
+
+#include "Application.h"
+#include "Label.h"
+#include "MessageBox.h"
+#include "Picture.h"
+#include "Resources.h"
+#include "Root/HeaderBand.h"
+#include "Root/Texts.h"
+#include "StatusBar.h"
+#include "UrlLabel.h"
+#include "WebBrowser.h"
+
+#include <array>
+
+windows::TfrmMain* frmMain = nullptr;
+
+namespace windows {
+namespace {
+
+ui::FormSettings formSettings() {
+  ui::FormSettings s = TfrmRoot::defaults();
+  s.role = "TfrmMain";
+  s.clientWidth = 789;
+  s.clientHeight = 775;
+  s.minWidth = 130;
+  s.minHeight = 50;
+  s.resizable = true;
+  s.maximized = true;
+  s.color = 15198183;
+  return s;
+}
+
+ui::SkinFrameSettings skinSettings() {
+  ui::SkinFrameSettings s;
+  s.caption = texts::kCaption;
+  s.menuBarHeight = 29;  // with the 20-pixel title bar: the first 49 pixels
+  s.buttonTop = 2;
+  return s;
+}
+
+struct WindowActionRow {
+  const char* name;
+  const char* caption;
+  const char* hint;
+  int imageIndex;
+};
+
+// The frame window's standard commands for child windows; this program opens none.
+constexpr std::array<WindowActionRow, 6> kWindowActions{{
+    {"WindowClose1", "关闭窗口(&l)", "Close", ui::kNoImage},
+    {"WindowCascade1", "层叠窗口(&C)", "Cascade", 17},
+    {"WindowTileHorizontal1", "水平平铺(&H)", "Tile Horizontal", 15},
+    {"WindowTileVertical1", "垂直平铺(&T)", "Tile Vertical", 16},
+    {"WindowMinimizeAll1", "全部最小化(&M)", "Minimize All", ui::kNoImage},
+    {"WindowArrange1", "重新排列(&N)", "", ui::kNoImage},
+}};
+
+}  // namespace
+
+TfrmMain::TfrmMain() : TfrmRoot("frmMain", formSettings()) {
+  addSkin("suiMDIForm1", skinSettings());
+  auto& band = addHeaderBand(*this, {0, 49, 789, 79}, 4);
+  auto& contact = place<ui::Panel>(band.layout(), {500, 1, 288, 77}, ui::Align::Right, 0, "Panel2",
+                                   ui::Rect{500, 1, 288, 77}, ui::clWindow);
+  place<ui::Label>(contact.layout(), {0, 30, 192, 19}, ui::Align::None, -1, "Label2", texts::phoneCaption(),
+                   ui::FontSpec{"MS Sans Serif", 19, true, true, false, ui::clTeal}, ui::Justify::Right);
+  place<ui::UrlLabel>(contact.layout(), {65, 55, 112, 17}, ui::Align::None, -1, "suiURLLabel1", build::kSiteHost,
+                      build::kSiteHost, ui::FontSpec{"Tahoma", 14, false, false, true, ui::clBlue}, ui::clRed);
+  place<ui::StatusBar>(client(), {0, 756, 789, 19}, ui::Align::Bottom, -1, "suiStatusBar1",
+                       std::vector<int>{180, 200, 150, 50}, ui::TColor{15198183});
+  // The watermark lies beneath the browser, which covers it.
+  place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1",
+                     std::string(ui::resources::kBackground));
+  place<ui::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1");
+
+  auto& windowActions = own<ui::ActionList>("WindsowActionList", nullptr);
+  for (const auto& row : kWindowActions)
+    windowActions.own<ui::Action>(row.name, ui::Action::Settings{.caption = row.caption, .imageIndex = row.imageIndex, .category = "Window", .hint = row.hint, .enabled = false});
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+  destroyComponents();
+  if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate() { component<ui::WebBrowser>("WebBrowser1").navigate(build::kStartUrl); }
+
+bool TfrmMain::inid() {
+  component<ui::WebBrowser>("WebBrowser1").navigate(build::kStartUrl);
+  return true;
+}
+
+void TfrmMain::FormClose(ui::CloseAction& action) {
+  const int answer = ui::messageBox(&window(), "确实要退出系统吗？", "提示", ui::MB_YESNO | ui::MB_ICONINFORMATION);
+  if (answer == ui::IDNO) {
+    action = ui::CloseAction::None;
+    return;
+  }
+  if (auto* app = ui::Application::current()) app->terminate();
+}
+
+}  // namespace windows

@@ -1,0 +1,22 @@
+#pragma once
+// The base window every window of the program derives from: its font, its default settings and
+// the non-visual components each window inherits (theme manager, the document commands' action
+// list and glyphs, popup menus, report, data set and export filters).
+#include "Actions.h"
+#include "Fonts.h"
+#include "Form.h"
+
+namespace windows {
+
+class TfrmRoot : public ui::Form {
+ public:
+  // The window font every control uses unless it names its own.
+  static ui::FontSpec font() { return {"MS Sans Serif", 12}; }
+  // The base window's own settings; a derived window starts from these and overrides some.
+  static ui::FormSettings defaults();
+
+ protected:
+  TfrmRoot(std::string name, const ui::FormSettings& settings);
+};
+
+}  // namespace windows

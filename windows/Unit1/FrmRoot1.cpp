@@ -1,0 +1,106 @@
+#include "Unit1/FrmRoot1.h"
+
+#include "Label.h"
+#include "Main/FrmMain.h"
+#include "ProgressBar.h"
+#include "Root/HeaderBand.h"
+#include "Root/Texts.h"
+#include "SkinButton.h"
+
+#include <array>
+
+windows::TfrmRoot1* frmRoot1 = nullptr;
+
+namespace windows {
+namespace {
+
+ui::FormSettings formSettings() {
+  ui::FormSettings s = TfrmRoot::defaults();
+  s.role = "TfrmRoot1";
+  s.clientWidth = 456;
+  s.clientHeight = 323;
+  s.minWidth = 130;
+  s.minHeight = 23;
+  s.resizable = false;
+  s.centred = true;
+  s.color = 15198183;
+  return s;
+}
+
+ui::SkinFrameSettings skinSettings() {
+  ui::SkinFrameSettings s;
+  s.caption = texts::kCaption;
+  s.menuBarHeight = 0;
+  s.buttonTop = 4;
+  s.canMaximize = false;  // the launcher keeps its size
+  return s;
+}
+
+struct LabelRow {
+  const char* name;
+  ui::Rect bounds;
+  const char* text;
+};
+
+// The two paragraphs, top to bottom (lbl8 is the third line of the second paragraph, lbl7 the fourth).
+constexpr std::array<LabelRow, 8> kModeTexts{{
+    {"lbl1", {16, 126, 180, 12}, "连网模式下，在后台可以实时看到"},
+    {"lbl2", {3, 145, 192, 12}, "前台的销售情况，后台修改的资料能"},
+    {"lbl3", {3, 164, 120, 12}, "在前台及时反映出来。"},
+    {"lbl5", {17, 204, 180, 12}, "断网模式下，在后台不能及时看到"},
+    {"lbl6", {5, 224, 192, 12}, "前台的销售情况，前台必须上传后台"},
+    {"lbl8", {4, 243, 192, 12}, "才能看到前台的销售情况。后台修改"},
+    {"lbl7", {5, 263, 180, 12}, "的基本资料必须下载到本地后才能"},
+    {"lbl9", {3, 283, 60, 12}, "反映出来。"},
+}};
+
+const ui::FontSpec kButtonFont{"Tahoma", 11, false, false, false, ui::clBlack};
+
+}  // namespace
+
+TfrmRoot1::TfrmRoot1() : TfrmRoot("frmRoot1", formSettings()) {
+  addSkin("suiForm1", skinSettings());
+  auto& band = addHeaderBand(*this, {0, 20, 456, 79}, 1);
+  // The contact caption stands beyond the band's right edge: it is not seen in the launcher.
+  place<ui::Label>(band.layout(), {752, 24, 177, 19}, ui::Align::None, -1, "Label2", texts::phoneCaption(),
+                   ui::FontSpec{"MS Sans Serif", 19, false, true, false, ui::clTeal}, ui::Justify::Right);
+  for (const auto& row : kModeTexts)
+    place<ui::Label>(client(), row.bounds, ui::Align::None, -1, row.name, row.text, font());
+  place<ui::SkinButton>(client(), {224, 118, 129, 82}, ui::Align::None, 2, "suiButton1", "连网模式", kButtonFont,
+                        [this] { suiButton1Click(); });
+  place<ui::SkinButton>(client(), {224, 214, 129, 81}, ui::Align::None, 3, "suiButton2", "断网模式", kButtonFont,
+                        [this] { suiButton2Click(); });
+  place<ui::ProgressBar>(client(), {5, 301, 451, 17}, ui::Align::None, 4, "ProgressBar1", 0, 100, 10);
+  own<ui::Timer>("Timer1", 6000, [this] { Timer1Timer(); });
+  own<ui::Timer>("Timer2", 1000, [this] { Timer2Timer(); });
+}
+
+TfrmRoot1::~TfrmRoot1() {
+  destroyComponents();  // the main windows it owns go first, while frmMain still names one of them
+  if (frmRoot1 == this) frmRoot1 = nullptr;
+}
+
+void TfrmRoot1::suiButton1Click() {
+  // One main window per run: once a mode is chosen the buttons no longer act.
+  if (modeChosen_) return;
+  modeChosen_ = true;
+  component<ui::SkinButton>("suiButton1").widget().set_sensitive(false);
+  component<ui::SkinButton>("suiButton2").widget().set_sensitive(false);
+  frmMain = &own<TfrmMain>();  // created hidden; it starts loading the start page at once
+  component<ui::Timer>("Timer1").setEnabled(true);
+  component<ui::Timer>("Timer2").setEnabled(true);
+}
+
+void TfrmRoot1::suiButton2Click() { component<ui::SkinButton>("suiButton1").click(); }
+
+void TfrmRoot1::Timer1Timer() {
+  // The hand-over happens once: later ticks would pull a minimised main window back to the front.
+  component<ui::Timer>("Timer1").setEnabled(false);
+  component<ui::Timer>("Timer2").setEnabled(false);
+  frmMain->bringToFront();
+  hide();
+}
+
+void TfrmRoot1::Timer2Timer() { component<ui::ProgressBar>("ProgressBar1").stepIt(); }
+
+}  // namespace windows
