@@ -1,9 +1,20 @@
 #include "MessageBox.h"
 
+#include <gtkmm/image.h>
 #include <gtkmm/messagedialog.h>
 
 namespace ui {
 namespace {
+
+const char* iconName(unsigned flags) {
+  switch (flags & 0xF0) {
+    case MB_ICONERROR: return "dialog-error";
+    case MB_ICONQUESTION: return "dialog-question";
+    case MB_ICONWARNING: return "dialog-warning";
+    case MB_ICONINFORMATION: return "dialog-information";
+    default: return nullptr;
+  }
+}
 
 Gtk::MessageType messageType(unsigned flags) {
   switch (flags & 0xF0) {
@@ -37,6 +48,13 @@ int messageBox(Gtk::Window* parent, const std::string& text, const std::string& 
   if (parent) dialog.set_transient_for(*parent);
   dialog.set_title(caption);
   dialog.set_role("MessageBox");
+  // GTK 3 message dialogs show no icon of their own; the box shows the one its flags ask for.
+  Gtk::Image icon;
+  if (const char* name = iconName(flags)) {
+    icon.set_from_icon_name(name, Gtk::ICON_SIZE_DIALOG);
+    dialog.set_image(icon);
+    icon.show();
+  }
   // Labels as the Chinese desktop shows them; the first button is the default, as there.
   switch (flags & 0x0F) {
     case MB_YESNO:
