@@ -2,6 +2,7 @@
 // The application object: its title, its forms (the first created is the main form), the message
 // loop and termination. Closing the main form ends the application.
 #include "Component.h"
+#include "EventHook.h"
 
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
@@ -40,11 +41,15 @@ class Application : public Component {
   void terminate();
   bool terminated() const { return terminated_; }
 
+  // Every queued event passes the hook's filters before it is dispatched.
+  EventHook& eventHook() { return eventHook_; }
+
   // Joins a window to the application (title, icon, session); forms do this themselves.
   void adopt(Gtk::Window& window);
 
  private:
   Glib::RefPtr<Gtk::Application> gtk_;
+  EventHook eventHook_;
   std::string title_;
   Form* mainForm_ = nullptr;
   bool terminated_ = false;

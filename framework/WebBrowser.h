@@ -22,9 +22,15 @@ class WebBrowser : public Control {
   void navigate(const std::string& address);
   std::string address() const;
 
+  // The control's own window, which holds the page's windows. Made on first request.
+  GdkWindow* nativeWindow();
+  // Whether the engine may show its context menu (by mouse or keyboard) over the page.
+  void setContextMenuEnabled(bool enabled) { contextMenuEnabled_ = enabled; }
+
  private:
   Gtk::EventBox host_;
   GObjectPtr<WebKitWebView> view_;
+  bool contextMenuEnabled_ = true;
 };
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 #include "Main/FrmMain.h"
 
 #include "Application.h"
+#include "ApplicationEvents.h"
+#include "Main/BrowserInputFilter.h"
 #include "Label.h"
 #include "MessageBox.h"
 #include "Picture.h"
@@ -72,11 +74,16 @@ TfrmMain::TfrmMain() : TfrmRoot("frmMain", formSettings()) {
   // The watermark lies beneath the browser, which covers it.
   place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1",
                      std::string(ui::resources::kBackground));
-  place<ui::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1");
+  auto& browser = place<ui::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1");
+  // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
+  browser.setContextMenuEnabled(false);
 
   auto& windowActions = own<ui::ActionList>("WindsowActionList", nullptr);
   for (const auto& row : kWindowActions)
     windowActions.own<ui::Action>(row.name, ui::Action::Settings{.caption = row.caption, .imageIndex = row.imageIndex, .category = "Window", .hint = row.hint, .enabled = false});
+  if (ui::Application::current())
+    own<ui::ApplicationEvents>("ApplicationEvents1",
+                               [this](GdkEvent* message, bool& handled) { ApplicationEvents1Message(message, handled); });
   FormCreate();
 }
 
@@ -90,6 +97,16 @@ void TfrmMain::FormCreate() { component<ui::WebBrowser>("WebBrowser1").navigate(
 bool TfrmMain::inid() {
   component<ui::WebBrowser>("WebBrowser1").navigate(build::kStartUrl);
   return true;
+}
+
+void TfrmMain::ApplicationEvents1Message(GdkEvent* message, bool& handled) {
+  auto& browser = component<ui::WebBrowser>("WebBrowser1");
+  // Until the browser's window exists no window can lie inside it; asking for it earlier would
+  // realise the hidden main window before its first size is known.
+  if (!browser.widget().get_realized()) return;
+  GdkWindow* browserWindow = browser.nativeWindow();
+  if (auto verdict = filterVerdict(isDescendant(message->any.window, browserWindow), inputKind(*message)))
+    handled = *verdict;
 }
 
 void TfrmMain::FormClose(ui::CloseAction& action) {

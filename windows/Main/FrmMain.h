@@ -3,6 +3,8 @@
 // and the question before the program ends.
 #include "Root/FrmRoot.h"
 
+#include <gdk/gdk.h>
+
 namespace windows {
 
 class TfrmMain : public TfrmRoot {
@@ -12,6 +14,10 @@ class TfrmMain : public TfrmRoot {
 
   // Navigates the browser to the start page again; always succeeds.
   bool inid();
+
+  // Sees every queued event of the application while this window exists: keeps right-button
+  // input and context-menu requests away from the page.
+  void ApplicationEvents1Message(GdkEvent* message, bool& handled);
 
  protected:
   void FormCreate();

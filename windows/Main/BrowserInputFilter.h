@@ -1,0 +1,30 @@
+#pragma once
+// The main window's input filter: right-button presses and releases, and context-menu requests,
+// aimed at a window inside the embedded browser are dropped before dispatch, so the page sees no
+// right-button input. Events for the browser control's own window, or anywhere else, pass.
+#include <gdk/gdk.h>
+
+#include <optional>
+
+namespace windows {
+
+enum class InputKind { RightButtonDown, RightButtonUp, ContextMenu, Other };
+
+InputKind inputKind(const GdkEvent& event);
+
+// The filter's verdict for an event: nullopt leaves the loop's "handled" flag as it was (target
+// outside the browser); otherwise the flag's new value.
+std::optional<bool> filterVerdict(bool targetInsideBrowser, InputKind kind);
+
+// True when `target` is a child, grandchild, ... of `ancestor`; false for `ancestor` itself.
+template <class Window, class ParentOf>
+bool isDescendant(Window target, Window ancestor, ParentOf parentOf) {
+  if (!target || !ancestor) return false;
+  for (Window w = parentOf(target); w; w = parentOf(w))
+    if (w == ancestor) return true;
+  return false;
+}
+
+bool isDescendant(GdkWindow* target, GdkWindow* ancestor);
+
+}  // namespace windows
