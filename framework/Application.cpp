@@ -3,6 +3,11 @@
 #include "Form.h"
 #include "Resources.h"
 #include "SkinStyle.h"
+#include "WebEngine.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
 
 #include <glibmm/miscutils.h>
 
@@ -21,7 +26,7 @@ Application::Application(const std::string& applicationId) : Component("Applicat
 }
 
 Application::~Application() {
-  destroyComponents();  // forms go before the toolkit's application object
+  destroyComponents();  // forms go before the toolkit's application object and the web engine
   theApplication = nullptr;
 }
 
@@ -32,8 +37,22 @@ void Application::initialize() {
   gtk_->signal_activate().connect([this] {
     if (mainForm_ && !terminated_) mainForm_->show();
   });
+  // A session ending or Ctrl+C ends the program as a confirmed exit would: no question, code 0.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          static_cast<Application*>(self)->terminate();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
   installSkinStyle();
   Gtk::Window::set_default_icon(resources::png(resources::kIcon));
+}
+
+WebEngine& Application::webEngine() {
+  if (!webEngine_) webEngine_ = std::make_unique<WebEngine>(WebEngineFolders::forProgram("shuolan"));
+  return *webEngine_;
 }
 
 void Application::setTitle(const std::string& title) {

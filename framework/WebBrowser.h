@@ -1,19 +1,26 @@
 #pragma once
 // The embedded web browser: a WebKit view inside a host widget with a window of its own, so that
-// "the browser control's window" and "a window inside the page" are distinct.
+// "the browser control's window" and "a window inside the page" are distinct. It opens links
+// meant for new windows in the default browser, denies the page's permission requests and
+// brings the page back when its web process dies.
 #include "Control.h"
+#include "CrashRecovery.h"
 #include "GObjectPtr.h"
 
 #include <gtkmm/eventbox.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 namespace ui {
 
+class WebEngine;
+
 class WebBrowser : public Control {
  public:
-  explicit WebBrowser(std::string name);
+  // Without an engine the view uses WebKit's default context (no stored data, no sandbox).
+  explicit WebBrowser(std::string name, const WebEngine* engine = nullptr);
   ~WebBrowser() override;
   Gtk::Widget& widget() override { return host_; }
   WebKitWebView* view() const { return view_.get(); }
@@ -27,10 +34,19 @@ class WebBrowser : public Control {
   // Whether the engine may show its context menu (by mouse or keyboard) over the page.
   void setContextMenuEnabled(bool enabled) { contextMenuEnabled_ = enabled; }
 
+  // Opens addresses that the page wants in a new window; replaceable for tests.
+  std::function<bool(const std::string&)> openExternally;
+
  private:
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+
   Gtk::EventBox host_;
   GObjectPtr<WebKitWebView> view_;
   bool contextMenuEnabled_ = true;
+  CrashRecovery recovery_;
+  std::string lastAddress_;
 };
 
 }  // namespace ui

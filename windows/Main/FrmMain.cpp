@@ -74,14 +74,16 @@ TfrmMain::TfrmMain() : TfrmRoot("frmMain", formSettings()) {
   // The watermark lies beneath the browser, which covers it.
   place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1",
                      std::string(ui::resources::kBackground));
-  auto& browser = place<ui::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1");
+  auto* app = ui::Application::current();
+  auto& browser = place<ui::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1",
+                                        app ? &app->webEngine() : nullptr);
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
 
   auto& windowActions = own<ui::ActionList>("WindsowActionList", nullptr);
   for (const auto& row : kWindowActions)
     windowActions.own<ui::Action>(row.name, ui::Action::Settings{.caption = row.caption, .imageIndex = row.imageIndex, .category = "Window", .hint = row.hint, .enabled = false});
-  if (ui::Application::current())
+  if (app)
     own<ui::ApplicationEvents>("ApplicationEvents1",
                                [this](GdkEvent* message, bool& handled) { ApplicationEvents1Message(message, handled); });
   FormCreate();

@@ -1,0 +1,47 @@
+#pragma once
+// The web engine the program's browsers share: one WebKit context whose cookies, local storage
+// and cache live in the program's own folders (so a login lasts across restarts), with safe
+// defaults made explicit: TLS errors are never bypassed, permission requests are denied, the web
+// process runs in WebKit's sandbox where it can, downloads are asked for and saved safely.
+#include "Downloads.h"
+#include "GObjectPtr.h"
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+struct WebEngineFolders {
+  std::string data;   // cookies, local storage, IndexedDB, ...
+  std::string cache;  // HTTP cache
+  // The program's folders under the user's XDG data and cache directories.
+  static WebEngineFolders forProgram(const std::string& program);
+};
+
+class WebEngine {
+ public:
+  explicit WebEngine(const WebEngineFolders& folders);
+  ~WebEngine();
+  WebEngine(const WebEngine&) = delete;
+  WebEngine& operator=(const WebEngine&) = delete;
+
+  WebKitWebContext* context() const { return context_.get(); }
+  bool sandboxed() const { return sandboxed_; }
+  // Applies the program's view settings (rendering, script bridges, developer tools).
+  void configure(WebKitWebView* view) const;
+
+ private:
+  GObjectPtr<WebKitWebsiteDataManager> data_;
+  GObjectPtr<WebKitWebContext> context_;
+  bool sandboxed_ = false;
+  std::unique_ptr<DownloadSaver> downloads_;
+};
+
+// Whether bubblewrap can start a sandbox on this machine.
+bool sandboxAvailable();
+// Whether a GPU render node is usable; without one WebKit renders in software.
+bool gpuAvailable();
+
+}  // namespace ui
