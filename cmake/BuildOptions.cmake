@@ -12,3 +12,28 @@ endif()
 if(NOT SUPPORT_PHONE MATCHES "^[0-9][0-9-]*[0-9]$")
   message(FATAL_ERROR "SUPPORT_PHONE must be digits, optionally grouped with '-', such as 400-800-1234 (got \"${SUPPORT_PHONE}\")")
 endif()
+
+# The product's identity, also fixed at build time: the application id (names the desktop entry,
+# the icon and the AppStream file, and is the window class), the titles and the pictures.
+include(${CMAKE_CURRENT_LIST_DIR}/Branding.cmake)
+set(APP_ID "example.shuolan.Client" CACHE STRING "Reverse-DNS application id (desktop entry, icon and AppStream names, window class)")
+set(APP_TITLE "朔岚微信营销软件" CACHE STRING "Application title: window titles, header band, desktop menu entry")
+set(APP_CAPTION "朔岚微信软件" CACHE STRING "Caption drawn in the skinned title bars")
+set(BRAND_LOGO "${PROJECT_SOURCE_DIR}/assets/logo.jpg" CACHE FILEPATH "Logo in the header band: RGB JPEG, stretched (129 x 112 recommended)")
+set(BRAND_BACKGROUND "${PROJECT_SOURCE_DIR}/assets/background.jpg" CACHE FILEPATH "Main-window background: RGB JPEG (2204 x 1653 recommended)")
+set(BRAND_ICON "${PROJECT_SOURCE_DIR}/assets/icon.png" CACHE FILEPATH "Window and 32 px desktop icon: 32 x 32 PNG")
+set(BRAND_ICON_LARGE "${PROJECT_SOURCE_DIR}/assets/icon-256.png" CACHE FILEPATH "Large desktop icon: square PNG of 64 to 512 px (256 recommended)")
+
+# One element per dot; letters, digits and '_' only, so the id is also a valid D-Bus name and desktop-file id.
+if(NOT APP_ID MATCHES "^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+$")
+  message(FATAL_ERROR "APP_ID must be a reverse-DNS id of two or more dot-separated parts made of letters, digits "
+                      "and '_', none starting with a digit, such as com.example.Client (got \"${APP_ID}\")")
+endif()
+require_plain_text(APP_TITLE)
+require_plain_text(APP_CAPTION)
+require_rgb_jpeg(BRAND_LOGO "any size, stretched into the header band; 129 x 112 recommended")
+require_rgb_jpeg(BRAND_BACKGROUND "any size; 2204 x 1653 recommended")
+require_square_png(BRAND_ICON "32" "a 32 x 32 PNG picture")
+# Sizes the hicolor icon theme has a directory for: an icon of any other size would never be found.
+require_square_png(BRAND_ICON_LARGE "64;72;96;128;192;256;512"
+                   "a square PNG picture of 64, 72, 96, 128, 192, 256 or 512 pixels (256 recommended)")

@@ -5,7 +5,8 @@
 #include <string>
 
 namespace texts {
-inline constexpr const char* kApplicationTitle = "朔岚微信营销软件";
-inline constexpr const char* kCaption = "朔岚微信软件";
+// Brandable: the APP_TITLE and APP_CAPTION build options.
+inline constexpr const char* kApplicationTitle = build::kApplicationTitle;
+inline constexpr const char* kCaption = build::kCaption;
 inline std::string phoneCaption() { return std::string("电话：") + build::kSupportPhone; }
 }  // namespace texts

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The Debian package from end to end: builds it with cpack, installs it with apt, starts the program
+# the way its desktop entry says on a virtual display, checks the window against the entry, closes it,
+# purges the package and checks that none of its files is left.
+#   deb_roundtrip.sh <build dir> <scratch dir>
+# Installing packages needs root: for anyone else the test is skipped (exit 77).
+set -euo pipefail
+build=$(realpath "$1") scratch=$2
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
+apt=(timeout 300 apt-get -o DPkg::Lock::Timeout=120 -y -qq)  # waits for another apt run to finish
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: installing a Debian package needs root; run the tests as root to include this one"
+  exit 77
+fi
+if [ "$(dpkg-query -W -f='${db:Status-Status}' shuolan 2>/dev/null || true)" = installed ]; then
+  echo "SKIP: a shuolan package is installed already, and this test would replace and purge it"
+  exit 77
+fi
+
+installed=0 app_pid="" tmp=""
+cleanup() {
+  local rc=$?
+  set +e
+  [ -n "$app_pid" ] && kill -KILL -- "-$app_pid" 2>/dev/null
+  [ "$installed" = 1 ] && "${apt[@]}" remove --purge shuolan >/dev/null 2>&1
+  kill "${VIRTUAL_WM_PID:-}" "${VIRTUAL_XVFB_PID:-}" 2>/dev/null
+  [ -n "$tmp" ] && rm -rf "$tmp"
+  exit $rc
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+running() {  # the process exists and has not ended (a zombie until reaped)
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) && [ -n "$state" ] && [ "$state" != Z ]
+}
+
+rm -rf "$scratch" && mkdir -p "$scratch" && chmod 755 "$scratch"
+scratch=$(realpath "$scratch")
+tmp=$(mktemp -d)
+
+# -- package -------------------------------------------------------------------------------------
+timeout 600 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; tail -n 20 "$scratch"/_CPack_Packages/*/DEB/PreinstallOutput.log 2>/dev/null
+    fail "cpack -G DEB"; }
+debs=("$scratch"/shuolan_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one shuolan_*.deb in $scratch, found: ${debs[*]}"
+deb=${debs[0]}
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+echo "Depends: $depends"
+# The computed library dependencies (dpkg-shlibdeps ran) and the ones it cannot see.
+for dep in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 fonts-noto-cjk bubblewrap xdg-dbus-proxy xdg-utils; do
+  grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep"
+done
+
+# -- install ---------------------------------------------------------------------------------------
+installed=1
+"${apt[@]}" install --no-install-recommends "$deb" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; fail "apt-get install $deb"; }
+dpkg -L shuolan >"$scratch/files.txt"
+: >"$scratch/package-files.txt"; : >"$scratch/package-dirs.txt"
+while IFS= read -r path; do
+  if [ -d "$path" ] && [ ! -L "$path" ]; then echo "$path" >>"$scratch/package-dirs.txt"
+  elif [ -e "$path" ] || [ -L "$path" ]; then echo "$path" >>"$scratch/package-files.txt"
+  else fail "the package lists $path, which was not installed"
+  fi
+done <"$scratch/files.txt"
+desktop=$(grep -E '^/usr/share/applications/[^/]+\.desktop$' "$scratch/package-files.txt") ||
+  fail "the package has no desktop entry"
+[ "$(wc -l <<<"$desktop")" -eq 1 ] || fail "the package has more than one desktop entry: $desktop"
+key() { sed -n "s/^$1=//p" "$desktop"; }
+id=$(basename "$desktop" .desktop) title=$(key Name) wmclass=$(key StartupWMClass) program=$(key Exec)
+[ "$wmclass" = "$id" ] || fail "StartupWMClass=$wmclass differs from the entry's id $id"
+version=$(dpkg-query -W -f='${Version}' shuolan)
+grep -q "<release version=\"$version\"" "/usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the AppStream file has no release for the package version $version"
+exe=$(command -v "$program") || fail "Exec=$program is not found on PATH"
+[ "$exe" = /usr/bin/shuolan ] || fail "Exec=$program resolves to $exe, not /usr/bin/shuolan"
+
+# -- run -------------------------------------------------------------------------------------------
+# shellcheck source=../../scripts/virtual-display.sh
+source "$root/scripts/virtual-display.sh"
+start_virtual_display
+trap cleanup EXIT  # start_virtual_display set its own
+mkdir -m 700 "$tmp/home" "$tmp/runtime"
+# In a process group of its own (setsid), so the program and its helpers are stopped together; on a
+# private session bus when there is one to start (dbus-run-session ends when the program does).
+bus=()
+command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
+HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime setsid "${bus[@]}" "$program" >"$scratch/program.log" 2>&1 &
+app_pid=$!
+
+window=""
+for _ in $(seq 150); do  # up to 30 s
+  for wid in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    props=$(xprop -id "$wid" WM_WINDOW_ROLE _NET_WM_NAME WM_CLASS 2>/dev/null) || continue
+    grep -qxF 'WM_WINDOW_ROLE(STRING) = "TfrmRoot1"' <<<"$props" || continue
+    grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$title\"" <<<"$props" || continue
+    window=$wid
+    break 2
+  done
+  running "$app_pid" || { cat "$scratch/program.log"; fail "the program ended before showing its window"; }
+  sleep 0.2
+done
+[ -n "$window" ] || { cat "$scratch/program.log"; fail "no window with role TfrmRoot1 and title \"$title\" appeared within 30 s"; }
+echo "Window $window: role TfrmRoot1, title \"$title\""
+grep -qxF "WM_CLASS(STRING) = \"$id\", \"$id\"" <<<"$props" ||
+  fail "the window's WM_CLASS does not match StartupWMClass=$id: $(grep WM_CLASS <<<"$props")"
+
+# Alt+F4 asks the window manager to close the launcher, which ends the program.
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+for _ in $(seq 100); do running "$app_pid" || break; sleep 0.2; done
+running "$app_pid" && fail "the program did not end within 20 s of Alt+F4 on its window"
+kill -KILL -- "-$app_pid" 2>/dev/null || true  # helpers the session bus started
+app_pid=""
+
+# -- purge -----------------------------------------------------------------------------------------
+"${apt[@]}" remove --purge shuolan >"$scratch/remove.log" 2>&1 ||
+  { cat "$scratch/remove.log"; fail "apt-get remove --purge shuolan"; }
+installed=0
+[ "$(dpkg-query -W -f='${db:Status-Status}' shuolan 2>/dev/null || true)" != installed ] || fail "shuolan is still installed"
+[ ! -e /usr/bin/shuolan ] || fail "/usr/bin/shuolan is still there"
+left=0
+while IFS= read -r path; do
+  if [ -e "$path" ] || [ -L "$path" ]; then echo "left behind: $path"; left=$((left + 1)); fi
+done <"$scratch/package-files.txt"
+# Directories may stay only when something else still uses them.
+while IFS= read -r dir; do
+  [ -d "$dir" ] || continue
+  [ -n "$(ls -A "$dir")" ] || dpkg-query -S "$dir" >/dev/null 2>&1 || { echo "left behind: $dir/"; left=$((left + 1)); }
+done <"$scratch/package-dirs.txt"
+[ $left -eq 0 ] || fail "$left path(s) of the package remain after the purge"
+echo "ok: installed $(wc -l <"$scratch/package-files.txt") files, ran, closed, purged without leftovers"
