@@ -33,36 +33,38 @@ Rect AlignLayout::boundsOf(const Gtk::Widget& child) const {
 }
 
 std::vector<Rect> AlignLayout::arrange(const std::vector<Placement>& children, int width, int height, int inset) {
-  // The client area still free; aligned children take bands from its edges in their order.
+  // The client area still free. As on the original platform, all top bands are placed first,
+  // then bottom, left and right bands, then what fills the rest; within one kind, in list order.
   int left = inset, top = inset, right = width - inset, bottom = height - inset;
   std::vector<Rect> out;
   out.reserve(children.size());
-  for (const auto& [b, align] : children) {
-    Rect r = b;
-    switch (align) {
-      case Align::None: break;
-      case Align::Top:
-        r = {left, top, right - left, b.height};
-        top += b.height;
-        break;
-      case Align::Bottom:
-        r = {left, bottom - b.height, right - left, b.height};
-        bottom -= b.height;
-        break;
-      case Align::Left:
-        r = {left, top, b.width, bottom - top};
-        left += b.width;
-        break;
-      case Align::Right:
-        r = {right - b.width, top, b.width, bottom - top};
-        right -= b.width;
-        break;
-      case Align::Client: break;  // placed below, once every band is known
+  for (const auto& child : children) out.push_back(child.bounds);
+  for (Align kind : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const Rect& b = children[i].bounds;
+      if (children[i].align != kind) continue;
+      switch (kind) {
+        case Align::Top:
+          out[i] = {left, top, right - left, b.height};
+          top += b.height;
+          break;
+        case Align::Bottom:
+          out[i] = {left, bottom - b.height, right - left, b.height};
+          bottom -= b.height;
+          break;
+        case Align::Left:
+          out[i] = {left, top, b.width, bottom - top};
+          left += b.width;
+          break;
+        case Align::Right:
+          out[i] = {right - b.width, top, b.width, bottom - top};
+          right -= b.width;
+          break;
+        case Align::Client: out[i] = {left, top, right - left, bottom - top}; break;
+        case Align::None: break;
+      }
     }
-    out.push_back(r);
   }
-  for (std::size_t i = 0; i < children.size(); ++i)
-    if (children[i].align == Align::Client) out[i] = {left, top, right - left, bottom - top};
   for (auto& r : out) {
     r.width = std::max(r.width, 0);
     r.height = std::max(r.height, 0);
@@ -75,8 +77,6 @@ void AlignLayout::on_size_allocate(Gtk::Allocation& allocation) {
   std::vector<Placement> placements;
   placements.reserve(children_.size());
   for (const auto& c : children_) placements.push_back(c.placement);
-  // Bands stacked in design order: the original streams list aligned controls in stacking order,
-  // except bottom bands, which stack from the bottom whatever their position in the list.
   const auto rects = arrange(placements, allocation.get_width(), allocation.get_height(), bevel_);
   for (std::size_t i = 0; i < children_.size(); ++i) {
     auto& c = children_[i];

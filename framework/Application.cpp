@@ -56,8 +56,9 @@ WebEngine& Application::webEngine() {
 }
 
 void Application::setTitle(const std::string& title) {
+  // GLib takes the application's name once; later titles still reach every window.
+  if (title_.empty()) Glib::set_application_name(title);
   title_ = title;
-  Glib::set_application_name(title);
   for (auto* w : gtk_->get_windows()) w->set_title(title);
 }
 

@@ -10,7 +10,9 @@ ProgressRange::ProgressRange(int min, int max, int step) : min_(min), max_(max),
 }
 
 double ProgressRange::fraction() const {
-  return max_ == min_ ? 0.0 : static_cast<double>(position_ - min_) / static_cast<double>(max_ - min_);
+  // In double: the span of a range over the whole int domain does not fit in an int.
+  return max_ == min_ ? 0.0
+                      : (static_cast<double>(position_) - min_) / (static_cast<double>(max_) - static_cast<double>(min_));
 }
 
 void ProgressRange::setPosition(int position) { position_ = std::clamp(position, min_, max_); }

@@ -9,7 +9,7 @@ build_pkgs=(cmake g++ make pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev lib
 # A virtual display with a window manager, real input and screenshots.
 display_pkgs=(xvfb xauth openbox xdotool x11-utils imagemagick)
 # Validators of the desktop entry and AppStream data; dpkg-shlibdeps for the Debian package.
-test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev)
+test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev dbus-daemon)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in

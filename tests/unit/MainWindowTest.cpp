@@ -1,0 +1,190 @@
+// The main window (TfrmMain), created on its own without an application object.
+#include "Application.h"
+#include "BuildConfig.h"
+#include "GtkSupport.h"
+#include "WindowsSupport.h"
+
+#include <gtkmm/messagedialog.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "{" << r.left << "," << r.top << "," << r.width << "," << r.height << "}";
+}
+}  // namespace ui
+
+namespace {
+
+using namespace testsupport;
+
+class MainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ui::Application::current(), nullptr);
+    main = std::make_unique<windows::TfrmMain>();
+  }
+  void TearDown() override { main.reset(); }
+
+  template <class T>
+  T& get(const char* name) {
+    return main->component<T>(name);
+  }
+
+  std::unique_ptr<windows::TfrmMain> main;
+};
+
+TEST_F(MainWindow, StartsLoadingTheStartPageAtOnce) {
+  auto& browser = get<ui::WebBrowser>("WebBrowser1");
+  EXPECT_EQ(browser.address(), build::kStartUrl);
+  EXPECT_TRUE(main->inid());
+  EXPECT_EQ(browser.address(), build::kStartUrl);
+}
+
+TEST_F(MainWindow, HasEveryComponentByNameAndKind) {
+  const std::vector<std::pair<const char*, const char*>> expected{{"suiMDIForm1", "SkinFrame"},
+                                                                  {"Panel1", "Panel"},
+                                                                  {"Image2", "Picture"},
+                                                                  {"Label1", "Label"},
+                                                                  {"Panel2", "Panel"},
+                                                                  {"Label2", "Label"},
+                                                                  {"suiURLLabel1", "UrlLabel"},
+                                                                  {"suiStatusBar1", "StatusBar"},
+                                                                  {"Image1", "Picture"},
+                                                                  {"WebBrowser1", "WebBrowser"},
+                                                                  {"WindsowActionList", "ActionList"}};
+  for (const auto& [name, kind] : expected) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(kindOf(main->findComponent(name)), kind);
+  }
+}
+
+TEST_F(MainWindow, ShowsItsCaptionsAndTheVendorsContacts) {
+  EXPECT_EQ(get<ui::SkinFrame>("suiMDIForm1").caption(), "朔岚微信软件");
+  EXPECT_EQ(get<ui::SkinFrame>("suiMDIForm1").settings().menuBarHeight, 29);
+  EXPECT_EQ(get<ui::Label>("Label1").text(), "朔岚微信营销软件");
+  EXPECT_EQ(get<ui::Label>("Label2").text(), std::string("电话：") + build::kSupportPhone);
+  EXPECT_EQ(get<ui::UrlLabel>("suiURLLabel1").caption(), build::kSiteHost);
+  EXPECT_EQ(get<ui::UrlLabel>("suiURLLabel1").target(), build::kSiteHost);
+}
+
+TEST_F(MainWindow, StatusBarHasFourEmptyPanels) {
+  const auto& bar = get<ui::StatusBar>("suiStatusBar1");
+  ASSERT_EQ(bar.panelCount(), 4u);
+  for (std::size_t i = 0; i < bar.panelCount(); ++i) EXPECT_EQ(bar.panelText(i), "") << "panel " << i;
+}
+
+TEST_F(MainWindow, WindowCommandsAreListedDisabled) {
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    int imageIndex;
+  };
+  const std::vector<Row> expected{{"WindowClose1", "关闭窗口(&l)", "Close", ui::kNoImage},
+                                  {"WindowCascade1", "层叠窗口(&C)", "Cascade", 17},
+                                  {"WindowTileHorizontal1", "水平平铺(&H)", "Tile Horizontal", 15},
+                                  {"WindowTileVertical1", "垂直平铺(&T)", "Tile Vertical", 16},
+                                  {"WindowMinimizeAll1", "全部最小化(&M)", "Minimize All", ui::kNoImage},
+                                  {"WindowArrange1", "重新排列(&N)", "", ui::kNoImage}};
+  const auto& list = get<ui::ActionList>("WindsowActionList");
+  ASSERT_EQ(list.componentCount(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    const auto& action = list.action(i);
+    EXPECT_EQ(action.name(), expected[i].name);
+    EXPECT_EQ(action.caption(), expected[i].caption);
+    EXPECT_EQ(action.hint(), expected[i].hint);
+    EXPECT_EQ(action.imageIndex(), expected[i].imageIndex);
+    EXPECT_EQ(action.category(), "Window");
+    EXPECT_FALSE(action.enabled());
+  }
+}
+
+TEST_F(MainWindow, IsAResizableWindowThatOpensMaximised) {
+  const auto& s = main->settings();
+  EXPECT_EQ(s.role, "TfrmMain");
+  EXPECT_TRUE(s.maximized);
+  EXPECT_TRUE(s.resizable);
+  EXPECT_EQ(s.minWidth, 130);
+  EXPECT_EQ(s.minHeight, 50);
+  EXPECT_EQ(s.clientWidth, 789);
+  EXPECT_EQ(s.clientHeight, 775);
+  EXPECT_TRUE(main->window().get_resizable());
+  EXPECT_FALSE(main->window().get_decorated());
+
+  main->show();
+  EXPECT_TRUE(runUntil([&] {
+    auto gdk = main->window().get_window();
+    return gdk && (gdk->get_state() & Gdk::WINDOW_STATE_MAXIMIZED);
+  })) << "the window manager never maximised the main window";
+}
+
+// Shown on screen, the bands take the top and bottom of the window and the browser (over the
+// watermark) takes the rest; the contact panel keeps to the header band's right edge.
+TEST_F(MainWindow, LaysOutItsBandsAroundTheBrowser) {
+  main->show();
+  auto& client = main->client();
+  auto& skin = get<ui::SkinFrame>("suiMDIForm1");
+  auto& browser = get<ui::WebBrowser>("WebBrowser1").widget();
+  ASSERT_TRUE(runUntil([&] {
+    const ui::Rect r = client.boundsOf(browser);
+    return client.get_allocated_width() > 1 && r.width == client.get_allocated_width() &&
+           r.height + 147 == client.get_allocated_height() && browser.get_allocated_height() == r.height;
+  }));
+  const int w = client.get_allocated_width(), h = client.get_allocated_height();
+  EXPECT_EQ(client.boundsOf(skin.titleBar()), (ui::Rect{0, 0, w, 20}));
+  EXPECT_EQ(client.boundsOf(skin.menuBand()), (ui::Rect{0, 20, w, 29}));
+  EXPECT_EQ(client.boundsOf(get<ui::Panel>("Panel1").widget()), (ui::Rect{0, 49, w, 79}));
+  EXPECT_EQ(client.boundsOf(get<ui::StatusBar>("suiStatusBar1").widget()), (ui::Rect{0, h - 19, w, 19}));
+  EXPECT_EQ(client.boundsOf(get<ui::Picture>("Image1").widget()), (ui::Rect{0, 128, w, h - 147}));
+  EXPECT_EQ(client.boundsOf(browser), (ui::Rect{0, 128, w, h - 147}));
+  auto& header = get<ui::Panel>("Panel1").layout();
+  EXPECT_EQ(header.boundsOf(get<ui::Picture>("Image2").widget()), (ui::Rect{1, 1, 105, 77}));
+  EXPECT_EQ(header.boundsOf(get<ui::Panel>("Panel2").widget()), (ui::Rect{w - 1 - 288, 1, 288, 77}));
+}
+
+// Answers the close question with the button labelled `press` once it is asked.
+sigc::connection answerCloseQuestion(const std::string& press, bool& asked) {
+  return Glib::signal_timeout().connect(
+      [press, &asked] {
+        const auto boxes = toplevelsOf<Gtk::MessageDialog>();
+        if (boxes.empty() || !boxes.front()->get_mapped()) return true;
+        auto& box = *boxes.front();
+        asked = box.get_title() == "提示" && box.property_text().get_value() == "确实要退出系统吗？";
+        for (auto* button : buttonsOf(box))
+          if (button->get_label() == press) {
+            button->clicked();
+            return false;
+          }
+        ADD_FAILURE() << "no button " << press;
+        box.response(Gtk::RESPONSE_DELETE_EVENT);
+        return false;
+      },
+      20);
+}
+
+TEST_F(MainWindow, AnsweringNoToTheCloseQuestionKeepsItOpen) {
+  main->show();
+  bool asked = false;
+  auto answer = answerCloseQuestion("否(_N)", asked);
+  main->window().close();  // the window manager's close request
+  ASSERT_TRUE(runUntil([&] { return asked; }));
+  answer.disconnect();
+  EXPECT_TRUE(main->visible());
+}
+
+TEST_F(MainWindow, AnsweringYesToTheCloseQuestionClosesIt) {
+  main->show();
+  bool asked = false;
+  auto answer = answerCloseQuestion("是(_Y)", asked);
+  main->close();
+  answer.disconnect();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(main->visible());
+}
+
+}  // namespace

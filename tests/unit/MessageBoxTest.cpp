@@ -1,0 +1,113 @@
+// The real modal box, answered from inside its own loop as a user would.
+#include "GtkSupport.h"
+#include "MessageBox.h"
+
+#include <gtkmm/messagedialog.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+struct Seen {
+  bool shown = false;
+  std::string title, text;
+  bool modal = false;
+  Gtk::Window* transientFor = nullptr;
+  std::vector<std::string> buttons;  // labels of the visible buttons, in order
+  std::string defaultButton;         // the one Enter presses
+};
+
+// Waits for the box to open, notes what it shows, then presses the button labelled `press`
+// (or closes the box when `press` is empty).
+sigc::connection answerWhenShown(Seen& seen, std::string press) {
+  return Glib::signal_timeout().connect(
+      [&seen, press] {
+        const auto dialogs = toplevelsOf<Gtk::MessageDialog>();
+        if (dialogs.empty() || !dialogs.front()->get_mapped()) return true;
+        Gtk::MessageDialog& box = *dialogs.front();
+        seen.shown = true;
+        seen.title = box.get_title();
+        seen.text = box.property_text().get_value();
+        seen.modal = box.get_modal();
+        seen.transientFor = box.get_transient_for();
+        if (auto* byDefault = dynamic_cast<Gtk::Button*>(box.get_default_widget()))
+          seen.defaultButton = byDefault->get_label();
+        Gtk::Button* target = nullptr;
+        for (auto* button : buttonsOf(box)) {
+          if (!button->get_visible()) continue;
+          seen.buttons.push_back(button->get_label());
+          if (button->get_label() == press) target = button;
+        }
+        if (press.empty()) {
+          box.close();  // as the window manager's close does
+        } else if (target) {
+          target->clicked();
+        } else {
+          ADD_FAILURE() << "no button \"" << press << "\"";
+          box.response(Gtk::RESPONSE_DELETE_EVENT);
+        }
+        return false;
+      },
+      20);
+}
+
+struct AnswerCase {
+  const char* name;
+  unsigned flags;
+  const char* press;  // "" closes the box without a button
+  std::vector<std::string> buttons;
+  int code;
+};
+
+class MessageBoxAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(MessageBoxAnswer, ReturnsTheCodeOfTheAnswer) {
+  const AnswerCase& c = GetParam();
+  Gtk::Window parent;
+  parent.show();
+  Seen seen;
+  auto answer = answerWhenShown(seen, c.press);
+  const int code = ui::messageBox(&parent, "确实要退出系统吗？", "提示", c.flags);
+  answer.disconnect();
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(code, c.code);
+  EXPECT_EQ(seen.title, "提示");
+  EXPECT_EQ(seen.text, "确实要退出系统吗？");
+  EXPECT_TRUE(seen.modal);
+  EXPECT_EQ(seen.transientFor, &parent);
+  EXPECT_EQ(seen.buttons, c.buttons);
+  EXPECT_EQ(seen.defaultButton, c.buttons.front()) << "the first button is the default";
+  EXPECT_TRUE(toplevelsOf<Gtk::MessageDialog>().empty()) << "the box outlived its answer";
+}
+
+using namespace ui;
+const std::vector<std::string> kYesNo{"是(_Y)", "否(_N)"}, kOkCancel{"确定", "取消"}, kOk{"确定"};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MessageBoxAnswer,
+                         testing::Values(AnswerCase{"Yes", MB_YESNO | MB_ICONINFORMATION, "是(_Y)", kYesNo, IDYES},
+                                         AnswerCase{"No", MB_YESNO | MB_ICONINFORMATION, "否(_N)", kYesNo, IDNO},
+                                         AnswerCase{"ClosedYesNo", MB_YESNO, "", kYesNo, IDNO},
+                                         AnswerCase{"Ok", MB_OKCANCEL | MB_ICONWARNING, "确定", kOkCancel, IDOK},
+                                         AnswerCase{"Cancel", MB_OKCANCEL, "取消", kOkCancel, IDCANCEL},
+                                         AnswerCase{"ClosedOkCancel", MB_OKCANCEL, "", kOkCancel, IDCANCEL},
+                                         AnswerCase{"OkAlone", MB_OK | MB_ICONERROR, "确定", kOk, IDOK},
+                                         AnswerCase{"ClosedOk", MB_OK, "", kOk, IDOK}),
+                         [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST(MessageBox, OpensWithoutAParentWindow) {
+  Seen seen;
+  auto answer = answerWhenShown(seen, "否(_N)");
+  const int code = ui::messageBox(nullptr, "text", "caption", ui::MB_YESNO);
+  answer.disconnect();
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(code, ui::IDNO);
+  EXPECT_EQ(seen.transientFor, nullptr);
+  EXPECT_EQ(seen.title, "caption");
+}
+
+}  // namespace
