@@ -46,6 +46,9 @@ void Picture::decodeFor(int width, int height) {
 bool Picture::draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const int width = area_.get_allocated_width(), height = area_.get_allocated_height();
   if (width <= 0 || height <= 0) return true;
+  // Covered entirely (the main window's watermark lies under the browser): nothing to decode.
+  GdkRectangle clip;
+  if (!gdk_cairo_get_clip_rectangle(cr->cobj(), &clip)) return true;
   if (!stretched_ || stretched_->get_width() != width || stretched_->get_height() != height) decodeFor(width, height);
   if (stretched_) {
     Gdk::Cairo::set_source_pixbuf(cr, stretched_, 0, 0);

@@ -46,6 +46,9 @@ WebEngine::WebEngine(const WebEngineFolders& folders)
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_.get()),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
+  // Without a GPU the DMA-BUF renderer only adds Mesa's software GL (llvmpipe threads, about
+  // 6 MiB) to the program; WebKit then shares its software-drawn frames through memory.
+  if (!gpuAvailable()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   sandboxed_ = sandboxAvailable();
   if (!sandboxed_) {
     std::fprintf(stderr, "shuolan: the web page runs without WebKit's sandbox: bubblewrap cannot start here\n");

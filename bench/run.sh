@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Footprint and speed of shuolan against Chromium, surf and a bare gtkmm window, on a private virtual display.
+#   bench/run.sh
+# BENCH_ROUNDS (default 5) and BENCH_IDLE_SECONDS (default 60) shorten trial runs; BENCH_WARMUP=0 skips the
+# unrecorded warm-up round; BENCH_SHOTS=1 keeps a screenshot of each program in build-bench/bench/logs.
+# Writes bench/results.csv, bench/summary.csv, bench/results.md and bench/chart.png.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+port=38931
+build=build-bench
+
+# The program's own build and display packages, then the peers, the chart and the X bindings we drive with.
+scripts/deps.sh run
+bench_pkgs=(chromium surf gnuplot-nox python3-xlib dbus-daemon xvfb openbox binutils)
+missing=()
+for p in "${bench_pkgs[@]}"; do
+  dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "Missing Debian packages. Run:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# Ours, as a user would install it, with its start page on the benchmark's server.
+cmake -S . -B "$build" -DSTART_URL="http://127.0.0.1:$port/" -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j2
+rm -rf "$build/stage"
+cmake --install "$build" --prefix "$build/stage" >/dev/null
+
+# The toolkit's floor, with the same optimisation as ours.
+mkdir -p "$build/floor"
+if [ ! -x "$build/floor/floor" ] || [ bench/floor/floor.cpp -nt "$build/floor/floor" ]; then
+  # shellcheck disable=SC2046
+  g++ -std=c++20 -O2 -g bench/floor/floor.cpp $(pkg-config --cflags --libs gtkmm-3.0) -o "$build/floor/floor"
+fi
+
+exec /usr/bin/python3 bench/bench.py --bin "$build/stage/bin/shuolan" --stage "$build/stage" \
+  --floor "$build/floor/floor" --port "$port" --out bench --work "$build/bench"
