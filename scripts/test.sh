@@ -16,7 +16,8 @@ run_suite() {  # build dir, extra cmake args...
   cmake -S . -B "$build" -DSTART_URL=http://127.0.0.1:38917/ -DSITE_HOST=site.test.example "$@" \
     ${SHUOLAN_CMAKE_ARGS:-} >/dev/null
   cmake --build "$build" -j"$(nproc)"
-  ctest --test-dir "$build" --output-on-failure "${ctest_args[@]}"
+  # A private session bus for the run: nothing starts one of its own or outlives the tests.
+  dbus-run-session -- ctest --test-dir "$build" --output-on-failure "${ctest_args[@]}"
 }
 ctest_args=("$@")
 
