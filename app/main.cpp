@@ -1,11 +1,11 @@
 // The program's entry: the application object, its title, the launcher as main form, the loop.
+#include <gdk/gdk.h>
+#include <glib.h>
+
 #include "Application.h"
 #include "BuildConfig.h"
 #include "Root/Texts.h"
 #include "Unit1/FrmRoot1.h"
-
-#include <gdk/gdk.h>
-#include <glib.h>
 
 int main() {
   // Both parts of the windows' WM_CLASS are the application id, which the desktop entry names as

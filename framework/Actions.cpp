@@ -4,12 +4,18 @@
 
 namespace ui {
 
-Action& ActionList::action(std::size_t index) const { return dynamic_cast<Action&>(componentAt(index)); }
+Action& ActionList::action(std::size_t index) const {
+  return dynamic_cast<Action&>(componentAt(index));
+}
 
 ImageList::ImageList(std::string name, Glib::RefPtr<Gdk::Pixbuf> strip, int width, int height)
-    : Component(std::move(name)), strip_(std::move(strip)), width_(width), height_(height),
+    : Component(std::move(name)),
+      strip_(std::move(strip)),
+      width_(width),
+      height_(height),
       count_(strip_ && width > 0 ? strip_->get_width() / width : 0) {
-  if (strip_ && strip_->get_height() != height) throw std::invalid_argument("glyph strip height differs from the glyph height");
+  if (strip_ && strip_->get_height() != height)
+    throw std::invalid_argument("glyph strip height differs from the glyph height");
 }
 
 Glib::RefPtr<Gdk::Pixbuf> ImageList::glyph(int index) const {

@@ -1,11 +1,11 @@
 #pragma once
 // Non-visual components of the forms: action lists with their actions, image lists of glyphs, and
 // components a form carries but never uses.
-#include "Component.h"
-
 #include <gdkmm/pixbuf.h>
 
 #include <string>
+
+#include "Component.h"
 
 namespace ui {
 

@@ -60,8 +60,11 @@ std::vector<Rect> AlignLayout::arrange(const std::vector<Placement>& children, i
           out[i] = {right - b.width, top, b.width, bottom - top};
           right -= b.width;
           break;
-        case Align::Client: out[i] = {left, top, right - left, bottom - top}; break;
-        case Align::None: break;
+        case Align::Client:
+          out[i] = {left, top, right - left, bottom - top};
+          break;
+        case Align::None:
+          break;
       }
     }
   }
@@ -107,7 +110,9 @@ void AlignLayout::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
   for (auto* w : widgets) callback(w->gobj(), data);
 }
 
-void AlignLayout::on_add(Gtk::Widget* child) { put(*child, {}, Align::None); }
+void AlignLayout::on_add(Gtk::Widget* child) {
+  put(*child, {}, Align::None);
+}
 
 void AlignLayout::on_remove(Gtk::Widget* child) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](const Child& c) { return c.widget == child; });
@@ -118,7 +123,9 @@ void AlignLayout::on_remove(Gtk::Widget* child) {
   if (wasVisible && get_visible()) queue_resize();
 }
 
-GType AlignLayout::child_type_vfunc() const { return Gtk::Widget::get_type(); }
+GType AlignLayout::child_type_vfunc() const {
+  return Gtk::Widget::get_type();
+}
 
 bool AlignLayout::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (background_) {
@@ -149,7 +156,8 @@ bool AlignLayout::on_focus(Gtk::DirectionType direction) {
   std::vector<const Child*> order;
   for (const auto& c : children_)
     if (c.tabOrder >= 0) order.push_back(&c);
-  std::stable_sort(order.begin(), order.end(), [](const Child* a, const Child* b) { return a->tabOrder < b->tabOrder; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Child* a, const Child* b) { return a->tabOrder < b->tabOrder; });
   if (direction == Gtk::DIR_TAB_BACKWARD) std::reverse(order.begin(), order.end());
 
   auto it = order.begin();

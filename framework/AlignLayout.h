@@ -2,13 +2,13 @@
 // A container that places its children as the original forms did: by design rectangle and
 // alignment (top, bottom, left and right bands, then one child filling what is left), with an
 // optional own background colour and keyboard focus moving in the given tab order.
-#include "Colors.h"
-#include "Geometry.h"
-
 #include <gtkmm/container.h>
 
 #include <optional>
 #include <vector>
+
+#include "Colors.h"
+#include "Geometry.h"
 
 namespace ui {
 

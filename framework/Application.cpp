@@ -1,17 +1,15 @@
 #include "Application.h"
 
+#include <glib-unix.h>
+#include <glibmm/miscutils.h>
+
+#include <csignal>
+#include <stdexcept>
+
 #include "Form.h"
 #include "Resources.h"
 #include "SkinStyle.h"
 #include "WebEngine.h"
-
-#include <glib-unix.h>
-
-#include <csignal>
-
-#include <glibmm/miscutils.h>
-
-#include <stdexcept>
 
 namespace ui {
 namespace {
@@ -30,7 +28,9 @@ Application::~Application() {
   theApplication = nullptr;
 }
 
-Application* Application::current() { return theApplication; }
+Application* Application::current() {
+  return theApplication;
+}
 
 void Application::initialize() {
   gtk_->register_application();  // runs the toolkit's start-up: display, settings

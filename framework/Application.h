@@ -1,14 +1,14 @@
 #pragma once
 // The application object: its title, its forms (the first created is the main form), the message
 // loop and termination. Closing the main form ends the application.
-#include "Component.h"
-#include "EventHook.h"
-
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
 
 #include <memory>
 #include <string>
+
+#include "Component.h"
+#include "EventHook.h"
 
 namespace ui {
 

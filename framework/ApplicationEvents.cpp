@@ -1,8 +1,8 @@
 #include "ApplicationEvents.h"
 
-#include "Application.h"
-
 #include <stdexcept>
+
+#include "Application.h"
 
 namespace ui {
 

@@ -4,7 +4,9 @@ namespace ui {
 
 Component::Component(std::string name) : name_(std::move(name)) {}
 
-Component::~Component() { destroyComponents(); }
+Component::~Component() {
+  destroyComponents();
+}
 
 Component* Component::findComponent(std::string_view name) const {
   if (name.empty()) return nullptr;

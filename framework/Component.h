@@ -35,7 +35,8 @@ class Component {
   template <class T>
   T& component(std::string_view name) const {
     auto* found = dynamic_cast<T*>(findComponent(name));
-    if (!found) throw std::out_of_range("no component \"" + std::string(name) + "\" of the requested kind in \"" + name_ + "\"");
+    if (!found)
+      throw std::out_of_range("no component \"" + std::string(name) + "\" of the requested kind in \"" + name_ + "\"");
     return *found;
   }
   std::size_t componentCount() const { return components_.size(); }

@@ -1,8 +1,8 @@
 #pragma once
 // A visible component: a component that stands for one GTK widget placed in a form.
-#include "Component.h"
-
 #include <gtkmm/widget.h>
+
+#include "Component.h"
 
 namespace ui {
 

@@ -37,7 +37,9 @@ void EventHook::dispatch(GdkEvent* event, gpointer self) {
   if (!handled) gtk_main_do_event(event);
 }
 
-EventHook::Token::Token(Token&& other) noexcept : hook_(other.hook_), it_(other.it_) { other.hook_ = nullptr; }
+EventHook::Token::Token(Token&& other) noexcept : hook_(other.hook_), it_(other.it_) {
+  other.hook_ = nullptr;
+}
 
 EventHook::Token& EventHook::Token::operator=(Token&& other) noexcept {
   if (this != &other) {
@@ -49,7 +51,9 @@ EventHook::Token& EventHook::Token::operator=(Token&& other) noexcept {
   return *this;
 }
 
-EventHook::Token::~Token() { release(); }
+EventHook::Token::~Token() {
+  release();
+}
 
 void EventHook::Token::release() {
   if (hook_) hook_->remove(it_);

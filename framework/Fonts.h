@@ -1,12 +1,12 @@
 #pragma once
 // Fonts of the original windows, given by family name and pixel height, mapped to installed fonts.
-#include "Colors.h"
-
 #include <pangomm/attrlist.h>
 #include <pangomm/fontdescription.h>
 
 #include <string>
 #include <string_view>
+
+#include "Colors.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
 #include "Form.h"
 
-#include "Application.h"
-
 #include <gdkmm/cursor.h>
+
+#include "Application.h"
 
 namespace ui {
 
@@ -54,7 +54,9 @@ SkinFrame& Form::addSkin(std::string name, const SkinFrameSettings& settings) {
   return *skin_;
 }
 
-void Form::show() { window_.show(); }
+void Form::show() {
+  window_.show();
+}
 
 void Form::bringToFront() {
   window_.show();

@@ -1,15 +1,15 @@
 #pragma once
 // A window of the program: an undecorated GTK window drawing the skin's frame, whose client area
 // places the form's controls by design rectangle and alignment. The form owns its components.
-#include "AlignLayout.h"
-#include "Component.h"
-#include "SkinFrame.h"
-
 #include <gtkmm/eventbox.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include <array>
+
+#include "AlignLayout.h"
+#include "Component.h"
+#include "SkinFrame.h"
 
 namespace ui {
 

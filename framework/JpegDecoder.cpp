@@ -70,7 +70,9 @@ void decodeInto(Decompressor& d, int eighths) {
   jpeg_finish_decompress(&d.info);
 }
 
-std::string failure(const Decompressor& d) { return std::string("cannot decode JPEG picture: ") + d.err.message; }
+std::string failure(const Decompressor& d) {
+  return std::string("cannot decode JPEG picture: ") + d.err.message;
+}
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #pragma once
 // A transparent text label in a given font, justified within its rectangle.
+#include <gtkmm/label.h>
+
 #include "Control.h"
 #include "Fonts.h"
-
-#include <gtkmm/label.h>
 
 namespace ui {
 

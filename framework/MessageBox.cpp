@@ -8,21 +8,31 @@ namespace {
 
 const char* iconName(unsigned flags) {
   switch (flags & 0xF0) {
-    case MB_ICONERROR: return "dialog-error";
-    case MB_ICONQUESTION: return "dialog-question";
-    case MB_ICONWARNING: return "dialog-warning";
-    case MB_ICONINFORMATION: return "dialog-information";
-    default: return nullptr;
+    case MB_ICONERROR:
+      return "dialog-error";
+    case MB_ICONQUESTION:
+      return "dialog-question";
+    case MB_ICONWARNING:
+      return "dialog-warning";
+    case MB_ICONINFORMATION:
+      return "dialog-information";
+    default:
+      return nullptr;
   }
 }
 
 Gtk::MessageType messageType(unsigned flags) {
   switch (flags & 0xF0) {
-    case MB_ICONERROR: return Gtk::MESSAGE_ERROR;
-    case MB_ICONQUESTION: return Gtk::MESSAGE_QUESTION;
-    case MB_ICONWARNING: return Gtk::MESSAGE_WARNING;
-    case MB_ICONINFORMATION: return Gtk::MESSAGE_INFO;
-    default: return Gtk::MESSAGE_OTHER;
+    case MB_ICONERROR:
+      return Gtk::MESSAGE_ERROR;
+    case MB_ICONQUESTION:
+      return Gtk::MESSAGE_QUESTION;
+    case MB_ICONWARNING:
+      return Gtk::MESSAGE_WARNING;
+    case MB_ICONINFORMATION:
+      return Gtk::MESSAGE_INFO;
+    default:
+      return Gtk::MESSAGE_OTHER;
   }
 }
 
@@ -30,16 +40,24 @@ Gtk::MessageType messageType(unsigned flags) {
 
 int messageBoxCode(int gtkResponse, unsigned flags) {
   switch (gtkResponse) {
-    case Gtk::RESPONSE_YES: return IDYES;
-    case Gtk::RESPONSE_NO: return IDNO;
-    case Gtk::RESPONSE_OK: return IDOK;
-    case Gtk::RESPONSE_CANCEL: return IDCANCEL;
-    default: break;
+    case Gtk::RESPONSE_YES:
+      return IDYES;
+    case Gtk::RESPONSE_NO:
+      return IDNO;
+    case Gtk::RESPONSE_OK:
+      return IDOK;
+    case Gtk::RESPONSE_CANCEL:
+      return IDCANCEL;
+    default:
+      break;
   }
   switch (flags & 0x0F) {
-    case MB_YESNO: return IDNO;
-    case MB_OKCANCEL: return IDCANCEL;
-    default: return IDOK;
+    case MB_YESNO:
+      return IDNO;
+    case MB_OKCANCEL:
+      return IDCANCEL;
+    default:
+      return IDOK;
   }
 }
 

@@ -2,16 +2,16 @@
 // A JPEG picture stretched over its rectangle. It is decoded on first draw, at the smallest scale
 // that still covers the size it is drawn at, and again only when that size changes. A picture that
 // cannot be decoded is reported once on stderr and leaves its rectangle empty: the window opens.
-#include "Control.h"
-#include "JpegDecoder.h"
-#include "Resources.h"
-
 #include <gtkmm/drawingarea.h>
 
 #include <optional>
 #include <span>
 #include <variant>
 #include <vector>
+
+#include "Control.h"
+#include "JpegDecoder.h"
+#include "Resources.h"
 
 namespace ui {
 
@@ -34,8 +34,8 @@ class Picture : public Control {
   Gtk::DrawingArea area_;
   std::variant<std::string, std::vector<std::byte>> source_;
   std::optional<resources::Bytes> loaded_;
-  Glib::RefPtr<Gdk::Pixbuf> decoded_;   // as decoded, possibly reduced by libjpeg
-  Glib::RefPtr<Gdk::Pixbuf> stretched_; // at exactly the drawn size
+  Glib::RefPtr<Gdk::Pixbuf> decoded_;    // as decoded, possibly reduced by libjpeg
+  Glib::RefPtr<Gdk::Pixbuf> stretched_;  // at exactly the drawn size
   bool failed_ = false;
 };
 

@@ -20,6 +20,8 @@ void ProgressBar::stepIt() {
   sync();
 }
 
-void ProgressBar::sync() { bar_.set_fraction(range_.fraction()); }
+void ProgressBar::sync() {
+  bar_.set_fraction(range_.fraction());
+}
 
 }  // namespace ui

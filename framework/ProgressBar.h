@@ -1,9 +1,9 @@
 #pragma once
 // The progress-bar control: a GTK progress bar driven by a clamped range.
+#include <gtkmm/progressbar.h>
+
 #include "Control.h"
 #include "ProgressRange.h"
-
-#include <gtkmm/progressbar.h>
 
 namespace ui {
 

@@ -12,6 +12,8 @@ std::span<const std::byte> Bytes::span() const {
   return {static_cast<const std::byte*>(data), size};
 }
 
-Glib::RefPtr<Gdk::Pixbuf> png(const std::string& path) { return Gdk::Pixbuf::create_from_resource(path); }
+Glib::RefPtr<Gdk::Pixbuf> png(const std::string& path) {
+  return Gdk::Pixbuf::create_from_resource(path);
+}
 
 }  // namespace ui::resources

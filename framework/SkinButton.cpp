@@ -2,7 +2,8 @@
 
 namespace ui {
 
-SkinButton::SkinButton(std::string name, const std::string& caption, const FontSpec& font, std::function<void()> onClick)
+SkinButton::SkinButton(std::string name, const std::string& caption, const FontSpec& font,
+                       std::function<void()> onClick)
     : Control(std::move(name)), caption_(caption), onClick_(std::move(onClick)) {
   button_.set_name(this->name());
   button_.get_style_context()->add_class("skin");

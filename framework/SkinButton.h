@@ -1,13 +1,13 @@
 #pragma once
 // The skin's push button: a real GTK button (focus, Enter and Space, screen readers) drawn in the
 // skin's style, with its caption in the given font.
-#include "Control.h"
-#include "Fonts.h"
-
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include <functional>
+
+#include "Control.h"
+#include "Fonts.h"
 
 namespace ui {
 

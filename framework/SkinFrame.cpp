@@ -1,9 +1,9 @@
 #include "SkinFrame.h"
 
-#include "Resources.h"
-
 #include <gtkmm/menuitem.h>
 #include <gtkmm/separatormenuitem.h>
+
+#include "Resources.h"
 
 namespace ui {
 

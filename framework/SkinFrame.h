@@ -2,11 +2,6 @@
 // The skin's frame for an undecorated window: a title bar with the application icon, the caption
 // and the four title-bar buttons, an optional menu band under it, and the window menu. Dragging
 // the bar moves the window, a double click maximises or restores it.
-#include "Colors.h"
-#include "Component.h"
-#include "Fonts.h"
-#include "TitleButton.h"
-
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
@@ -16,6 +11,11 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+
+#include "Colors.h"
+#include "Component.h"
+#include "Fonts.h"
+#include "TitleButton.h"
 
 namespace ui {
 
@@ -37,7 +37,8 @@ struct SkinFrameSettings {
 class SkinFrame : public Component {
  public:
   // `requestClose` runs the window's close request (the form decides what closing means).
-  SkinFrame(std::string name, Gtk::Window& window, const SkinFrameSettings& settings, std::function<void()> requestClose);
+  SkinFrame(std::string name, Gtk::Window& window, const SkinFrameSettings& settings,
+            std::function<void()> requestClose);
 
   const SkinFrameSettings& settings() const { return settings_; }
   std::string caption() const { return caption_.get_text(); }

@@ -1,9 +1,9 @@
 #pragma once
 // The skin's look ("MacOS" style) for the controls GTK draws itself: one style sheet for the
 // screen, installed once, plus per-widget background colours.
-#include "Colors.h"
-
 #include <gtkmm/widget.h>
+
+#include "Colors.h"
 
 namespace ui {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The skin's status bar: a band of fixed-width text panels.
-#include "Colors.h"
-#include "Control.h"
-
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
 #include <memory>
 #include <vector>
+
+#include "Colors.h"
+#include "Control.h"
 
 namespace ui {
 

@@ -7,7 +7,9 @@ namespace ui {
 Timer::Timer(std::string name, unsigned intervalMs, std::function<void()> onTimer)
     : Component(std::move(name)), interval_(intervalMs), onTimer_(std::move(onTimer)) {}
 
-Timer::~Timer() { source_.disconnect(); }
+Timer::~Timer() {
+  source_.disconnect();
+}
 
 void Timer::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
@@ -24,7 +26,8 @@ void Timer::setInterval(unsigned intervalMs) {
 void Timer::restart() {
   source_.disconnect();
   // An interval of 0 never fires, as on the original platform.
-  if (enabled_ && interval_ > 0) source_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &Timer::fire), interval_);
+  if (enabled_ && interval_ > 0)
+    source_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &Timer::fire), interval_);
 }
 
 bool Timer::fire() {

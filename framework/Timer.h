@@ -1,11 +1,11 @@
 #pragma once
 // A message-driven timer: once enabled it calls its handler every interval, on the loop's thread,
 // until disabled. Changing the interval of a running timer restarts its period.
-#include "Component.h"
-
 #include <sigc++/connection.h>
 
 #include <functional>
+
+#include "Component.h"
 
 namespace ui {
 

@@ -1,19 +1,23 @@
 #include "TitleButton.h"
 
-#include "Resources.h"
-
 #include <atkmm/object.h>
 #include <gdkmm/general.h>
+
+#include "Resources.h"
 
 namespace ui {
 namespace {
 
 const char* pictureName(TitleButtonKind kind) {
   switch (kind) {
-    case TitleButtonKind::ControlBox: return "controlbox";
-    case TitleButtonKind::Close: return "close";
-    case TitleButtonKind::Max: return "max";
-    case TitleButtonKind::Min: return "min";
+    case TitleButtonKind::ControlBox:
+      return "controlbox";
+    case TitleButtonKind::Close:
+      return "close";
+    case TitleButtonKind::Max:
+      return "max";
+    case TitleButtonKind::Min:
+      return "min";
   }
   return "close";
 }
@@ -51,10 +55,18 @@ void TitleButton::setShowsRestore(bool restore) {
 void TitleButton::describe() {
   const char* text = "";
   switch (kind_) {
-    case TitleButtonKind::ControlBox: text = "窗口菜单"; break;
-    case TitleButtonKind::Close: text = "关闭"; break;
-    case TitleButtonKind::Max: text = restore_ ? "还原" : "最大化"; break;
-    case TitleButtonKind::Min: text = "最小化"; break;
+    case TitleButtonKind::ControlBox:
+      text = "窗口菜单";
+      break;
+    case TitleButtonKind::Close:
+      text = "关闭";
+      break;
+    case TitleButtonKind::Max:
+      text = restore_ ? "还原" : "最大化";
+      break;
+    case TitleButtonKind::Min:
+      text = "最小化";
+      break;
   }
   button_.set_tooltip_text(text);
   button_.get_accessible()->set_name(text);

@@ -1,13 +1,13 @@
 #pragma once
 // One title-bar button of the skin (control box, close, maximise/restore, minimise): a real GTK
 // button painted with its own normal, hover and pressed pictures.
-#include "Control.h"
-
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/button.h>
 
 #include <array>
 #include <functional>
+
+#include "Control.h"
 
 namespace ui {
 

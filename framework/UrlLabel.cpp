@@ -36,12 +36,15 @@ bool openInDefaultBrowser(const std::string& address) {
 
 UrlLabel::UrlLabel(std::string name, const std::string& caption, const std::string& target, const FontSpec& font,
                    TColor hoverColor, Opener opener)
-    : Control(std::move(name)), target_(target), font_(font), hoverColor_(hoverColor), opener_(std::move(opener)),
+    : Control(std::move(name)),
+      target_(target),
+      font_(font),
+      hoverColor_(hoverColor),
+      opener_(std::move(opener)),
       label_(caption) {
   box_.set_name(this->name());
   box_.set_visible_window(false);
-  box_.add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::BUTTON_PRESS_MASK |
-                  Gdk::BUTTON_RELEASE_MASK);
+  box_.add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   label_.set_xalign(0.0f);
   label_.set_yalign(0.0f);
   {

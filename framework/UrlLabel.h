@@ -1,10 +1,6 @@
 #pragma once
 // The web-address caption: underlined text with a hand cursor that changes colour under the
 // pointer and, when clicked, opens its target in the user's default browser.
-#include "Colors.h"
-#include "Control.h"
-#include "Fonts.h"
-
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 
@@ -12,6 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Colors.h"
+#include "Control.h"
+#include "Fonts.h"
 
 namespace ui {
 

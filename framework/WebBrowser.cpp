@@ -1,9 +1,9 @@
 #include "WebBrowser.h"
 
+#include <cstdio>
+
 #include "UrlLabel.h"
 #include "WebEngine.h"
-
-#include <cstdio>
 
 namespace ui {
 namespace {

@@ -3,15 +3,15 @@
 // "the browser control's window" and "a window inside the page" are distinct. It opens links
 // meant for new windows in the default browser, denies the page's permission requests and
 // brings the page back when its web process dies.
-#include "Control.h"
-#include "CrashRecovery.h"
-#include "GObjectPtr.h"
-
 #include <gtkmm/eventbox.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <string>
+
+#include "Control.h"
+#include "CrashRecovery.h"
+#include "GObjectPtr.h"
 
 namespace ui {
 

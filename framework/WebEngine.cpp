@@ -17,8 +17,9 @@ bool sandboxAvailable() {
   gchar* bwrap = g_find_program_in_path("bwrap");
   if (!bwrap) return false;
   // The smallest sandbox WebKit itself would build on: a fresh user, mount and pid namespace.
-  const gchar* argv[] = {bwrap, "--unshare-user-try", "--unshare-pid", "--ro-bind", "/", "/", "--dev", "/dev",
-                         "--proc", "/proc", "true", nullptr};
+  const gchar* argv[] = {
+      bwrap,  "--unshare-user-try", "--unshare-pid", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "true",
+      nullptr};
   gint status = -1;
   const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
                                     static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),

@@ -3,13 +3,13 @@
 // and cache live in the program's own folders (so a login lasts across restarts), with safe
 // defaults made explicit: TLS errors are never bypassed, permission requests are denied, the web
 // process runs in WebKit's sandbox where it can, downloads are asked for and saved safely.
-#include "Downloads.h"
-#include "GObjectPtr.h"
-
 #include <webkit2/webkit2.h>
 
 #include <memory>
 #include <string>
+
+#include "Downloads.h"
+#include "GObjectPtr.h"
 
 namespace ui {
 

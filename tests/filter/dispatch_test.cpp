@@ -1,11 +1,6 @@
 // The main window's browser input filter on the real dispatch path: events go through GDK's queue,
 // the application's pre-dispatch hook and GTK's dispatcher, and the tests watch which widgets'
 // button signals they reach. Needs an X display; one application object serves the whole process.
-#include "Application.h"
-#include "Main/BrowserInputFilter.h"
-#include "Main/FrmMain.h"
-#include "WebBrowser.h"
-
 #include <gtest/gtest.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/window.h>
@@ -17,6 +12,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Application.h"
+#include "Main/BrowserInputFilter.h"
+#include "Main/FrmMain.h"
+#include "WebBrowser.h"
 
 namespace {
 
@@ -46,7 +46,9 @@ void drain() {
   for (int i = 0; i < 200 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
 }
 
-guint32 eventTime() { return static_cast<guint32>(g_get_monotonic_time() / 1000); }
+guint32 eventTime() {
+  return static_cast<guint32>(g_get_monotonic_time() / 1000);
+}
 
 // Queues a button event for `target` at `at` (its middle by default), as GDK would after reading
 // it from the X server.
@@ -62,7 +64,8 @@ void putButton(GdkWindow* target, GdkEventType type, guint button, std::optional
   e->button.x_root = rootX;
   e->button.y_root = rootY;
   e->button.button = button;
-  if (type == GDK_BUTTON_RELEASE) e->button.state = button == GDK_BUTTON_SECONDARY ? GDK_BUTTON3_MASK : GDK_BUTTON1_MASK;
+  if (type == GDK_BUTTON_RELEASE)
+    e->button.state = button == GDK_BUTTON_SECONDARY ? GDK_BUTTON3_MASK : GDK_BUTTON1_MASK;
   GdkDisplay* display = gdk_window_get_display(target);
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   gdk_event_set_device(e, pointer);
@@ -110,15 +113,22 @@ class ButtonLog {
 
 const char* typeName(GdkEventType t) {
   switch (t) {
-    case GDK_BUTTON_PRESS: return "press";
-    case GDK_2BUTTON_PRESS: return "double press";
-    case GDK_3BUTTON_PRESS: return "triple press";
-    case GDK_BUTTON_RELEASE: return "release";
-    default: return "other";
+    case GDK_BUTTON_PRESS:
+      return "press";
+    case GDK_2BUTTON_PRESS:
+      return "double press";
+    case GDK_3BUTTON_PRESS:
+      return "triple press";
+    case GDK_BUTTON_RELEASE:
+      return "release";
+    default:
+      return "other";
   }
 }
 
-GtkWidget* pageOf(windows::TfrmMain& frm) { return GTK_WIDGET(frm.component<ui::WebBrowser>("WebBrowser1").view()); }
+GtkWidget* pageOf(windows::TfrmMain& frm) {
+  return GTK_WIDGET(frm.component<ui::WebBrowser>("WebBrowser1").view());
+}
 
 // Where the tests put the main window: a fixed place, so that no window manager placement is
 // still under way when a test clicks.
@@ -455,8 +465,8 @@ class RealInput : public MainWindow {
     gdk_window_get_origin(viewWindow_, &x, &y);
     x += gdk_window_get_width(viewWindow_) / 2;
     y += gdk_window_get_height(viewWindow_) / 2;
-    const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
-                                std::to_string(button);
+    const std::string command =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 

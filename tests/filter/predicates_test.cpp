@@ -1,12 +1,12 @@
 // The input filter's pure pieces: which windows count as inside the browser, how an event is
 // classified, and what the filter decides. No display needed.
-#include "Main/BrowserInputFilter.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <string>
+
+#include "Main/BrowserInputFilter.h"
 
 namespace {
 

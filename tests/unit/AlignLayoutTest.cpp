@@ -1,11 +1,11 @@
 // The placement rules alone, without widgets.
-#include "AlignLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "AlignLayout.h"
 
 namespace ui {
 // Readable failures.

@@ -1,18 +1,18 @@
 // The windows inside a running application object: titles, and what closing them ends. Each test
 // runs the application's loop to its end, as the program does; only then does the toolkit give the
 // application object up, so that the next test can make its own.
-#include "Application.h"
-#include "GtkSupport.h"
-#include "Root/Texts.h"
-#include "WindowsSupport.h"
-
-#include <gtkmm/messagedialog.h>
 #include <gtest/gtest.h>
+#include <gtkmm/messagedialog.h>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "Application.h"
+#include "GtkSupport.h"
+#include "Root/Texts.h"
+#include "WindowsSupport.h"
 
 namespace {
 

@@ -1,7 +1,4 @@
 // What every window inherits from the base window, checked on both of the program's windows.
-#include "GtkSupport.h"
-#include "WindowsSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +6,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "GtkSupport.h"
+#include "WindowsSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Component.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Component.h"
 
 namespace {
 

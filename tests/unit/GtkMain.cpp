@@ -4,10 +4,9 @@
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 #include <glibmm/spawn.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
-#include <gtest/gtest.h>
-
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>

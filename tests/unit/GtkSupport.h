@@ -1,13 +1,13 @@
 #pragma once
 // Helpers for the tests that create widgets.
-#include "LoopSupport.h"
-
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 #include <gtkmm/window.h>
 
 #include <string>
 #include <vector>
+
+#include "LoopSupport.h"
 
 namespace testsupport {
 

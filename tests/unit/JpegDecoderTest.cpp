@@ -1,12 +1,12 @@
-#include "JpegDecoder.h"
-#include "Resources.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "JpegDecoder.h"
+#include "Resources.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The launcher (TfrmRoot1), created without an application object as the forms allow.
-#include "Application.h"
-#include "BuildConfig.h"
-#include "GtkSupport.h"
-#include "WindowsSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Application.h"
+#include "BuildConfig.h"
+#include "GtkSupport.h"
+#include "WindowsSupport.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The main window (TfrmMain), created on its own without an application object.
-#include "Application.h"
-#include "BuildConfig.h"
-#include "GtkSupport.h"
-#include "WindowsSupport.h"
-
-#include <gtkmm/messagedialog.h>
 #include <gtest/gtest.h>
+#include <gtkmm/messagedialog.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Application.h"
+#include "BuildConfig.h"
+#include "GtkSupport.h"
+#include "WindowsSupport.h"
 
 namespace ui {
 void PrintTo(const Rect& r, std::ostream* os) {

@@ -1,9 +1,9 @@
-#include "MessageBox.h"
-
-#include <gtkmm/dialog.h>
 #include <gtest/gtest.h>
+#include <gtkmm/dialog.h>
 
 #include <ostream>
+
+#include "MessageBox.h"
 
 namespace {
 

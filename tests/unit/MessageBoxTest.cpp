@@ -1,13 +1,13 @@
 // The real modal box, answered from inside its own loop as a user would.
-#include "GtkSupport.h"
-#include "MessageBox.h"
-
-#include <gtkmm/messagedialog.h>
 #include <gtest/gtest.h>
+#include <gtkmm/messagedialog.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "GtkSupport.h"
+#include "MessageBox.h"
 
 namespace {
 

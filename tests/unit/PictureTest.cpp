@@ -1,14 +1,14 @@
 // The picture control drawn for real, in an offscreen window.
-#include "GtkSupport.h"
-#include "Picture.h"
-#include "Resources.h"
-
-#include <gtkmm/offscreenwindow.h>
 #include <gtest/gtest.h>
+#include <gtkmm/offscreenwindow.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "GtkSupport.h"
+#include "Picture.h"
+#include "Resources.h"
 
 namespace {
 

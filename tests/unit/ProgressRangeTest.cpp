@@ -1,11 +1,11 @@
-#include "ProgressRange.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+
+#include "ProgressRange.h"
 
 namespace {
 
@@ -95,18 +95,17 @@ TEST_P(ProgressRangeFraction, IsThePositionsShareOfTheRange) {
   EXPECT_NEAR(range.fraction(), c.expected, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgressRangeFraction,
-                         testing::Values(FractionCase{"AtMinimum", 0, 100, 0, 0.0},
-                                         FractionCase{"PartWay", 0, 100, 30, 0.3},
-                                         FractionCase{"AtMaximum", 0, 100, 100, 1.0},
-                                         FractionCase{"NegativeMinimum", -50, 50, 0, 0.5},
-                                         FractionCase{"OffsetRange", 20, 40, 25, 0.25},
-                                         FractionCase{"EmptyRange", 7, 7, 7, 0.0},  // an empty range shows nothing done
-                                         // The widest ranges: their span does not fit in an int.
-                                         FractionCase{"WidestAtMinimum", INT_MIN, INT_MAX, INT_MIN, 0.0},
-                                         FractionCase{"WidestHalfWay", INT_MIN, INT_MAX, 0, 2147483648.0 / 4294967295.0},
-                                         FractionCase{"WidestAtMaximum", INT_MIN, INT_MAX, INT_MAX, 1.0},
-                                         FractionCase{"SpanBeyondInt", -2, INT_MAX, 0, 2.0 / (INT_MAX + 2.0)}),
-                         [](const testing::TestParamInfo<FractionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressRangeFraction,
+    testing::Values(FractionCase{"AtMinimum", 0, 100, 0, 0.0}, FractionCase{"PartWay", 0, 100, 30, 0.3},
+                    FractionCase{"AtMaximum", 0, 100, 100, 1.0}, FractionCase{"NegativeMinimum", -50, 50, 0, 0.5},
+                    FractionCase{"OffsetRange", 20, 40, 25, 0.25},
+                    FractionCase{"EmptyRange", 7, 7, 7, 0.0},  // an empty range shows nothing done
+                    // The widest ranges: their span does not fit in an int.
+                    FractionCase{"WidestAtMinimum", INT_MIN, INT_MAX, INT_MIN, 0.0},
+                    FractionCase{"WidestHalfWay", INT_MIN, INT_MAX, 0, 2147483648.0 / 4294967295.0},
+                    FractionCase{"WidestAtMaximum", INT_MIN, INT_MAX, INT_MAX, 1.0},
+                    FractionCase{"SpanBeyondInt", -2, INT_MAX, 0, 2.0 / (INT_MAX + 2.0)}),
+    [](const testing::TestParamInfo<FractionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Entry of the tests that need no display.
-#include <gtkmm/main.h>
 #include <gtest/gtest.h>
+#include <gtkmm/main.h>
 
 #include <cstdlib>
 

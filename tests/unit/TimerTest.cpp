@@ -1,12 +1,12 @@
 // The timer runs on the default main context; windows of real time are generous and only firing
 // counts are asserted.
-#include "LoopSupport.h"
-#include "Timer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+
+#include "LoopSupport.h"
+#include "Timer.h"
 
 namespace {
 

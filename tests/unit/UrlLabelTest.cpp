@@ -1,12 +1,12 @@
-#include "GtkSupport.h"
-#include "UrlLabel.h"
-
-#include <gtkmm/offscreenwindow.h>
 #include <gtest/gtest.h>
+#include <gtkmm/offscreenwindow.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "GtkSupport.h"
+#include "UrlLabel.h"
 
 namespace {
 
@@ -70,16 +70,27 @@ void send(Gtk::Widget& widget, Ev ev) {
   GdkEventType type = GDK_BUTTON_PRESS;
   guint button = 1;
   switch (ev) {
-    case Ev::Press1: break;
-    case Ev::Press3: button = 3; break;
-    case Ev::DoublePress1: type = GDK_2BUTTON_PRESS; break;
-    case Ev::Release1: type = GDK_BUTTON_RELEASE; break;
+    case Ev::Press1:
+      break;
+    case Ev::Press3:
+      button = 3;
+      break;
+    case Ev::DoublePress1:
+      type = GDK_2BUTTON_PRESS;
+      break;
+    case Ev::Release1:
+      type = GDK_BUTTON_RELEASE;
+      break;
     case Ev::Release3:
       type = GDK_BUTTON_RELEASE;
       button = 3;
       break;
-    case Ev::Enter: type = GDK_ENTER_NOTIFY; break;
-    case Ev::Leave: type = GDK_LEAVE_NOTIFY; break;
+    case Ev::Enter:
+      type = GDK_ENTER_NOTIFY;
+      break;
+    case Ev::Leave:
+      type = GDK_LEAVE_NOTIFY;
+      break;
   }
   GdkEvent* event = gdk_event_new(type);
   event->any.window = static_cast<GdkWindow*>(g_object_ref(widget.get_window()->gobj()));

@@ -1,6 +1,4 @@
 // What the web-site caption opens, and the hand-over to the desktop's default browser.
-#include "UrlLabel.h"
-
 #include <glib/gstdio.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
@@ -15,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "UrlLabel.h"
+
 namespace {
 
 struct AddressCase {
@@ -22,11 +22,15 @@ struct AddressCase {
   std::optional<std::string> address;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << "target \"" << c.target << "\""; }
+void PrintTo(const AddressCase& c, std::ostream* os) {
+  *os << "target \"" << c.target << "\"";
+}
 
 class SiteAddress : public testing::TestWithParam<AddressCase> {};
 
-TEST_P(SiteAddress, IsTheTrimmedWebAddress) { EXPECT_EQ(ui::siteAddress(GetParam().target), GetParam().address); }
+TEST_P(SiteAddress, IsTheTrimmedWebAddress) {
+  EXPECT_EQ(ui::siteAddress(GetParam().target), GetParam().address);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, SiteAddress,
                          testing::Values(AddressCase{"www.a.example", "http://www.a.example"},

@@ -1,13 +1,13 @@
 // What the browser does when its web process dies, and where downloads are written meanwhile.
-#include "CrashRecovery.h"
-#include "Downloads.h"
-
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <string>
+
+#include "CrashRecovery.h"
+#include "Downloads.h"
 
 namespace {
 

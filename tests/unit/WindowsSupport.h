@@ -1,5 +1,7 @@
 #pragma once
 // Helpers for the tests of the program's windows.
+#include <string>
+
 #include "Actions.h"
 #include "Component.h"
 #include "Label.h"
@@ -14,8 +16,6 @@
 #include "Unit1/FrmRoot1.h"
 #include "UrlLabel.h"
 #include "WebBrowser.h"
-
-#include <string>
 
 namespace testsupport {
 

@@ -1,9 +1,11 @@
 #include "Main/FrmMain.h"
 
+#include <array>
+
 #include "Application.h"
 #include "ApplicationEvents.h"
-#include "Main/BrowserInputFilter.h"
 #include "Label.h"
+#include "Main/BrowserInputFilter.h"
 #include "MessageBox.h"
 #include "Picture.h"
 #include "Resources.h"
@@ -12,8 +14,6 @@
 #include "StatusBar.h"
 #include "UrlLabel.h"
 #include "WebBrowser.h"
-
-#include <array>
 
 windows::TfrmMain* frmMain = nullptr;
 
@@ -82,10 +82,15 @@ TfrmMain::TfrmMain() : TfrmRoot("frmMain", formSettings()) {
 
   auto& windowActions = own<ui::ActionList>("WindsowActionList", nullptr);
   for (const auto& row : kWindowActions)
-    windowActions.own<ui::Action>(row.name, ui::Action::Settings{.caption = row.caption, .imageIndex = row.imageIndex, .category = "Window", .hint = row.hint, .enabled = false});
+    windowActions.own<ui::Action>(row.name, ui::Action::Settings{.caption = row.caption,
+                                                                 .imageIndex = row.imageIndex,
+                                                                 .category = "Window",
+                                                                 .hint = row.hint,
+                                                                 .enabled = false});
   if (app)
-    own<ui::ApplicationEvents>("ApplicationEvents1",
-                               [this](GdkEvent* message, bool& handled) { ApplicationEvents1Message(message, handled); });
+    own<ui::ApplicationEvents>("ApplicationEvents1", [this](GdkEvent* message, bool& handled) {
+      ApplicationEvents1Message(message, handled);
+    });
   FormCreate();
 }
 
@@ -94,7 +99,9 @@ TfrmMain::~TfrmMain() {
   if (frmMain == this) frmMain = nullptr;
 }
 
-void TfrmMain::FormCreate() { component<ui::WebBrowser>("WebBrowser1").navigate(build::kStartUrl); }
+void TfrmMain::FormCreate() {
+  component<ui::WebBrowser>("WebBrowser1").navigate(build::kStartUrl);
+}
 
 bool TfrmMain::inid() {
   component<ui::WebBrowser>("WebBrowser1").navigate(build::kStartUrl);

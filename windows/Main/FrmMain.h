@@ -1,9 +1,9 @@
 #pragma once
 // The main window: the header band, the embedded browser showing the start page, the status bar,
 // and the question before the program ends.
-#include "Root/FrmRoot.h"
-
 #include <gdk/gdk.h>
+
+#include "Root/FrmRoot.h"
 
 namespace windows {
 

@@ -1,8 +1,8 @@
 #include "FrmRoot.h"
 
-#include "Resources.h"
-
 #include <array>
+
+#include "Resources.h"
 
 namespace windows {
 namespace {
@@ -15,14 +15,29 @@ struct ActionRow {
 
 // The commands of a document (order) window, in list order.
 constexpr std::array<ActionRow, 23> kActions{{
-    {"bAdd", "bAdd", 1},           {"bEdit", "bEdit", 7},         {"bDeleteLine", "bDeleteLine", 6},
-    {"bDeleteOrder", "bDeleteOrder", 5}, {"bSave", "bSave", 17},  {"bCancel", "bCancel", 2},
-    {"bPrint", "bPrint", 23},      {"bExport", "bExport", 18},    {"bExcel", "bExcel", 8},
-    {"bRed", "bRed", 24},          {"bCheck", "bCheck", 19},      {"bQuit", "bQuit", 16},
-    {"bQuery", "bQuery", 13},      {"bCopy", "bCopy", 21},        {"bOtherA", "", 4},
-    {"bOtherB", "bOtherB", 3},     {"bOtherC", "bOtherC", 2},     {"bOtherD", "bOtherD", 1},
-    {"bFirOrder", "第一单", ui::kNoImage}, {"bLastOrder", "最后单", ui::kNoImage}, {"bPreOrder", "上一单", 11},
-    {"bNextOrder", "下一单", 10},  {"bUnCheck", "反审核", 25},
+    {"bAdd", "bAdd", 1},
+    {"bEdit", "bEdit", 7},
+    {"bDeleteLine", "bDeleteLine", 6},
+    {"bDeleteOrder", "bDeleteOrder", 5},
+    {"bSave", "bSave", 17},
+    {"bCancel", "bCancel", 2},
+    {"bPrint", "bPrint", 23},
+    {"bExport", "bExport", 18},
+    {"bExcel", "bExcel", 8},
+    {"bRed", "bRed", 24},
+    {"bCheck", "bCheck", 19},
+    {"bQuit", "bQuit", 16},
+    {"bQuery", "bQuery", 13},
+    {"bCopy", "bCopy", 21},
+    {"bOtherA", "", 4},
+    {"bOtherB", "bOtherB", 3},
+    {"bOtherC", "bOtherC", 2},
+    {"bOtherD", "bOtherD", 1},
+    {"bFirOrder", "第一单", ui::kNoImage},
+    {"bLastOrder", "最后单", ui::kNoImage},
+    {"bPreOrder", "上一单", 11},
+    {"bNextOrder", "下一单", 10},
+    {"bUnCheck", "反审核", 25},
 }};
 
 }  // namespace
@@ -41,7 +56,11 @@ TfrmRoot::TfrmRoot(std::string name, const ui::FormSettings& settings) : ui::For
   auto& actions = own<ui::ActionList>("cmdAction", nullptr);
   auto& images = own<ui::ImageList>("imgAction", ui::resources::png(ui::resources::kGlyphs), 16, 16);
   actions.setImages(&images);
-  for (const auto& row : kActions) actions.own<ui::Action>(row.name, ui::Action::Settings{.caption = row.caption, .imageIndex = row.imageIndex, .category = "", .hint = "", .enabled = true});
+  for (const auto& row : kActions)
+    actions.own<ui::Action>(
+        row.name,
+        ui::Action::Settings{
+            .caption = row.caption, .imageIndex = row.imageIndex, .category = "", .hint = "", .enabled = true});
   own<ui::InertComponent>("suiDetailMenu", "TsuiPopupMenu");
   own<ui::InertComponent>("frReport1", "TfrReport");
   own<ui::InertComponent>("frDBDataSet1", "TfrDBDataSet");

@@ -1,13 +1,13 @@
 #include "Unit1/FrmRoot1.h"
 
+#include <array>
+
 #include "Label.h"
 #include "Main/FrmMain.h"
 #include "ProgressBar.h"
 #include "Root/HeaderBand.h"
 #include "Root/Texts.h"
 #include "SkinButton.h"
-
-#include <array>
 
 windows::TfrmRoot1* frmRoot1 = nullptr;
 
@@ -91,7 +91,9 @@ void TfrmRoot1::suiButton1Click() {
   component<ui::Timer>("Timer2").setEnabled(true);
 }
 
-void TfrmRoot1::suiButton2Click() { component<ui::SkinButton>("suiButton1").click(); }
+void TfrmRoot1::suiButton2Click() {
+  component<ui::SkinButton>("suiButton1").click();
+}
 
 void TfrmRoot1::Timer1Timer() {
   // The hand-over happens once: later ticks would pull a minimised main window back to the front.
@@ -101,6 +103,8 @@ void TfrmRoot1::Timer1Timer() {
   hide();
 }
 
-void TfrmRoot1::Timer2Timer() { component<ui::ProgressBar>("ProgressBar1").stepIt(); }
+void TfrmRoot1::Timer2Timer() {
+  component<ui::ProgressBar>("ProgressBar1").stepIt();
+}
 
 }  // namespace windows
