@@ -10,6 +10,6 @@ cmake --install build-run --prefix build-run/stage >/dev/null
 bin=build-run/stage/bin/shuolan
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running shuolan in a virtual X display (Xvfb with openbox)."
-  exec /usr/bin/python3 tests/e2e/take_screenshots.py --keep "$bin" out/
+  exec /usr/bin/python3 tests/e2e/take_screenshots.py --keep --no-server --bin "$bin" --out out/
 fi
 exec "$bin"
