@@ -9,7 +9,6 @@
 #include "Form.h"
 #include "Resources.h"
 #include "SkinStyle.h"
-#include "WebEngine.h"
 
 namespace ui {
 namespace {
@@ -24,7 +23,7 @@ Application::Application(const std::string& applicationId) : Component("Applicat
 }
 
 Application::~Application() {
-  destroyComponents();  // forms go before the toolkit's application object and the web engine
+  destroyComponents();  // forms go before the toolkit's application object
   theApplication = nullptr;
 }
 
@@ -48,11 +47,6 @@ void Application::initialize() {
         this);
   installSkinStyle();
   Gtk::Window::set_default_icon(resources::png(resources::kIcon));
-}
-
-WebEngine& Application::webEngine() {
-  if (!webEngine_) webEngine_ = std::make_unique<WebEngine>(WebEngineFolders::forProgram("shuolan"));
-  return *webEngine_;
 }
 
 void Application::setTitle(const std::string& title) {

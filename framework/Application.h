@@ -13,7 +13,6 @@
 namespace ui {
 
 class Form;
-class WebEngine;
 
 class Application : public Component {
  public:
@@ -43,10 +42,6 @@ class Application : public Component {
   void terminate();
   bool terminated() const { return terminated_; }
 
-  // The web engine the application's browsers share, started on first use: nothing of it is
-  // loaded before a window with a browser is created.
-  WebEngine& webEngine();
-
   // Every queued event passes the hook's filters before it is dispatched.
   EventHook& eventHook() { return eventHook_; }
 
@@ -56,7 +51,6 @@ class Application : public Component {
  private:
   Glib::RefPtr<Gtk::Application> gtk_;
   EventHook eventHook_;
-  std::unique_ptr<WebEngine> webEngine_;
   std::string title_;
   Form* mainForm_ = nullptr;
   bool terminated_ = false;

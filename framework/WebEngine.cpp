@@ -37,8 +37,14 @@ bool gpuAvailable() {
   return false;
 }
 
-WebEngine::WebEngine(const WebEngineFolders& folders)
-    : data_(adoptGObject(webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+WebEngine& WebEngine::of(Component& application) {
+  if (auto* engine = dynamic_cast<WebEngine*>(application.findComponent("WebEngine"))) return *engine;
+  return application.own<WebEngine>("WebEngine", WebEngineFolders::forProgram("shuolan"));
+}
+
+WebEngine::WebEngine(std::string name, const WebEngineFolders& folders)
+    : Component(std::move(name)),
+      data_(adoptGObject(webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
                                                          "base-cache-directory", folders.cache.c_str(), nullptr))) {
   // A certificate error shows the engine's error page; nothing can wave it through.
   webkit_website_data_manager_set_tls_errors_policy(data_.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Component.h"
 #include "Downloads.h"
 #include "GObjectPtr.h"
 
@@ -20,12 +21,15 @@ struct WebEngineFolders {
   static WebEngineFolders forProgram(const std::string& program);
 };
 
-class WebEngine {
+// A component of the application object: the browsers of every window share it, and it is
+// started only when the first of them is created.
+class WebEngine : public Component {
  public:
-  explicit WebEngine(const WebEngineFolders& folders);
-  ~WebEngine();
-  WebEngine(const WebEngine&) = delete;
-  WebEngine& operator=(const WebEngine&) = delete;
+  WebEngine(std::string name, const WebEngineFolders& folders);
+  ~WebEngine() override;
+
+  // The application's engine, started on first use.
+  static WebEngine& of(Component& application);
 
   WebKitWebContext* context() const { return context_.get(); }
   bool sandboxed() const { return sandboxed_; }

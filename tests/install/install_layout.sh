@@ -21,8 +21,10 @@ fi
 cd "$dest" || exit 1
 
 read -r lw _ < <(png_size "$icon_large")
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 expected=$(sort <<EOF2
 usr/bin/shuolan
+usr/${libdir:-lib}/shuolan/libshuolan-web.so
 usr/share/applications/$id.desktop
 usr/share/doc/shuolan/copyright
 usr/share/icons/hicolor/32x32/apps/$id.png

@@ -6,6 +6,7 @@
 #include "ApplicationEvents.h"
 #include "Label.h"
 #include "Main/BrowserInputFilter.h"
+#include "Main/MainWindowEntry.h"
 #include "MessageBox.h"
 #include "Picture.h"
 #include "Resources.h"
@@ -14,8 +15,12 @@
 #include "StatusBar.h"
 #include "UrlLabel.h"
 #include "WebBrowser.h"
+#include "WebEngine.h"
 
-windows::TfrmMain* frmMain = nullptr;
+// The module's entry point: the launcher creates its main window through it.
+extern "C" windows::TfrmMain* shuolan_create_main_form(ui::Component* owner) {
+  return &owner->own<windows::TfrmMain>();
+}
 
 namespace windows {
 namespace {
@@ -76,7 +81,7 @@ TfrmMain::TfrmMain() : TfrmRoot("frmMain", formSettings()) {
                      std::string(ui::resources::kBackground));
   auto* app = ui::Application::current();
   auto& browser = place<ui::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1",
-                                        app ? &app->webEngine() : nullptr);
+                                        app ? &ui::WebEngine::of(*app) : nullptr);
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
 

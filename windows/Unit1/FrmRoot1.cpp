@@ -4,12 +4,14 @@
 
 #include "Label.h"
 #include "Main/FrmMain.h"
+#include "Main/MainWindowEntry.h"
 #include "ProgressBar.h"
 #include "Root/HeaderBand.h"
 #include "Root/Texts.h"
 #include "SkinButton.h"
 
 windows::TfrmRoot1* frmRoot1 = nullptr;
+windows::TfrmMain* frmMain = nullptr;
 
 namespace windows {
 namespace {
@@ -86,7 +88,7 @@ void TfrmRoot1::suiButton1Click() {
   modeChosen_ = true;
   component<ui::SkinButton>("suiButton1").widget().set_sensitive(false);
   component<ui::SkinButton>("suiButton2").widget().set_sensitive(false);
-  frmMain = &own<TfrmMain>();  // created hidden; it starts loading the start page at once
+  frmMain = &createMainForm(*this);  // created hidden; it starts loading the start page at once
   component<ui::Timer>("Timer1").setEnabled(true);
   component<ui::Timer>("Timer2").setEnabled(true);
 }
