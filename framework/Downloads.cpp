@@ -13,6 +13,18 @@ std::string downloadsFolder() {
   return dir && g_file_test(dir, G_FILE_TEST_IS_DIR) ? dir : g_get_home_dir();
 }
 
+bool downloadIsShort(WebKitDownload* download) {
+  // A server that closes an HTTP/1.0 connection early ends the download without an error; the
+  // promised length tells. It is the length on the wire, so only an unencoded body can be compared.
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (!response) return false;
+  const guint64 promised = webkit_uri_response_get_content_length(response);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* encoding = headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  const bool plain = !encoding || g_ascii_strcasecmp(encoding, "identity") == 0;
+  return promised > 0 && plain && webkit_download_get_received_data_length(download) < promised;
+}
+
 }  // namespace
 
 std::string partialPathFor(const std::string& target) {
@@ -83,6 +95,11 @@ void DownloadSaver::onFinished(WebKitDownload* download, gpointer self) {
   const Saving saving = it->second;
   saver->saving_.erase(it);
   if (saving.failed) return;
+  if (downloadIsShort(download)) {
+    std::fprintf(stderr, "shuolan: download of %s ended early: not saved\n", saving.target.c_str());
+    g_unlink(saving.partial.c_str());
+    return;
+  }
   if (g_rename(saving.partial.c_str(), saving.target.c_str()) != 0) {
     std::fprintf(stderr, "shuolan: download not saved as %s\n", saving.target.c_str());
     g_unlink(saving.partial.c_str());

@@ -35,6 +35,7 @@ WebBrowser::WebBrowser(std::string name, const WebEngine* engine)
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(denyPermission), nullptr);
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(view_.get(), "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
 }
 
@@ -65,19 +66,29 @@ GdkWindow* WebBrowser::nativeWindow() {
 gboolean WebBrowser::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     gpointer self) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  // Links with a target window (target=_blank) arrive here.
+  static_cast<WebBrowser*>(self)->openNewWindow(
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* WebBrowser::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  // window.open() arrives here; no view is ever made for it.
+  static_cast<WebBrowser*>(self)->openNewWindow(action);
+  return nullptr;
+}
+
+void WebBrowser::openNewWindow(WebKitNavigationAction* action) {
   // The page stays where it is; a web address it wants in a new window, asked for by the user,
   // opens in the default browser. Other schemes are never handed to the desktop.
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri ? uri : "";
   const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
   if (web && webkit_navigation_action_is_user_gesture(action))
-    static_cast<WebBrowser*>(self)->openExternally(address);
+    openExternally(address);
   else
     std::fprintf(stderr, "shuolan: the page asked for a new window with \"%s\": refused\n", address.c_str());
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
 }
 
 void WebBrowser::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {

@@ -8,8 +8,9 @@ build_pkgs=(cmake g++ make pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev lib
             libglib2.0-bin libgtest-dev fonts-noto-cjk bubblewrap xdg-dbus-proxy xdg-utils)
 # A virtual display with a window manager, real input and screenshots.
 display_pkgs=(xvfb xauth openbox xdotool x11-utils imagemagick)
-# Validators of the desktop entry and AppStream data; dpkg-shlibdeps for the Debian package.
-test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev dbus-daemon)
+# Validators of the desktop entry and AppStream data; dpkg-shlibdeps for the Debian package; openssl for the
+# end-to-end tests' self-signed certificate.
+test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev dbus-daemon openssl)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in

@@ -154,6 +154,42 @@ def _environ_has(pid, needle):
     return bool(data) and needle in data.split(b"\0")
 
 
+def local_tcp_socket(client_port, server_port):
+    """Inode of this machine's IPv4 socket 127.0.0.1:client_port connected to 127.0.0.1:server_port, or None."""
+    want = (f"0100007F:{client_port:04X}", f"0100007F:{server_port:04X}")
+    for line in (_read("/proc/net/tcp") or "").splitlines()[1:]:
+        fields = line.split()
+        if (fields[1], fields[2]) == want:
+            return int(fields[9])
+    return None
+
+
+def holds_socket(pid, inode):
+    link = f"socket:[{inode}]"
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}") == link:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def connection_holder(client_port, server_port):
+    """Which process holds the local connection from client_port to server_port, for messages."""
+    inode = local_tcp_socket(client_port, server_port)
+    if not inode:  # 0: closed by its process, only the kernel's end is left
+        return "a connection closed already"
+    for proc in process_table().values():
+        if holds_socket(proc.pid, inode):
+            return f"pid {proc.pid} ({proc.comm})"
+    return "a process gone already"
+
+
 def descendants_of(pid, table=None):
     table = table if table is not None else process_table()
     children = {}
@@ -219,6 +255,30 @@ class Image:
     def crop(self, x, y, w, h):
         rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3] for r in range(h)]
         return Image(w, h, b"".join(rows))
+
+    def find(self, rgb, rect=None):
+        """Bounding box (x, y, w, h) of the pixels of exactly this colour inside rect (default: everywhere), or
+        None when there is none."""
+        x0, y0, w, h = rect or (0, 0, self.width, self.height)
+        pattern = bytes(rgb)
+        left = top = right = bottom = None
+        for y in range(y0, y0 + h):
+            row = self.data[(y * self.width + x0) * 3:(y * self.width + x0 + w) * 3]
+            i = row.find(pattern)
+            while i >= 0 and i % 3:  # a match across two pixels
+                i = row.find(pattern, i + 1)
+            if i < 0:
+                continue
+            j = row.rfind(pattern)
+            while j % 3:
+                j = row.rfind(pattern, 0, j + 2)
+            left = min(left, i // 3) if left is not None else i // 3
+            right = max(right, j // 3) if right is not None else j // 3
+            top = y if top is None else top
+            bottom = y
+        if left is None:
+            return None
+        return x0 + left, top, right - left + 1, bottom - top + 1
 
 
 def close(rgb, expected, tolerance=12):
@@ -438,6 +498,20 @@ class VirtualDisplay:
     def viewable(self, role=None, title=TITLE):
         return [w for w in self.windows(title, role) if w.viewable]
 
+    def mapped_top_windows(self):
+        """Ids of the root's children that are on screen: window-manager frames and override-redirect windows
+        (menus, tooltips, popups). A new one means something popped up."""
+        out = self.run(["xwininfo", "-root", "-children", "-int"], check=False)
+        ids = [int(m.group(1)) for m in re.finditer(r"^\s+(\d+) ", out, re.M)]
+        return {wid for wid in ids
+                if "IsViewable" in self.run(["xwininfo", "-id", str(wid)], check=False)}
+
+    def client_windows(self):
+        """Every window the window manager manages (_NET_CLIENT_LIST), whatever its title."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST"], check=False)
+        ids = [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", out.partition("#")[2])]
+        return [w for w in map(self.window_info, ids) if w]
+
     def wait_for_window(self, role=None, viewable=True, timeout=20, title=TITLE):
         """The first window with this title/role that is (or, with viewable=False, is not any more) on screen.
         With viewable=False, returns True once no such window is viewable."""
@@ -654,6 +728,23 @@ class App:
     def webkit_processes(self):
         return [p for p in self.processes() if p.is_webkit()]
 
+    def web_processes(self):
+        """The WebKitWebProcess processes themselves (not the bubblewrap wrappers that carry the same command
+        line)."""
+        return [p for p in self.processes()
+                if p.comm.startswith("WebKitWebProc") or os.path.basename(p.exe) == "WebKitWebProcess"]
+
+    def owns_connection(self, client_port, server_port):
+        """Whether the local TCP connection from client_port to server_port is one of this run's (its network
+        process's) connections."""
+        inode = local_tcp_socket(client_port, server_port)
+        if not inode:
+            return False
+        procs = self.processes()
+        # The network process makes the requests; look there first.
+        procs.sort(key=lambda p: not p.comm.startswith("WebKitNetwork"))
+        return any(holds_socket(p.pid, inode) for p in procs)
+
     def webkit_started_since(self):
         """All WebKit helper processes on the machine started after the program, ours or not (for diagnostics)."""
         return [p for p in process_table().values() if _alive(p) and p.is_webkit() and p.start >= self.start_ticks]
@@ -700,28 +791,38 @@ class App:
 # ----------------------------------------------------------------------------------------------------------------
 # Page server
 
-TEST_PAGE = """<!DOCTYPE html>
+def make_page(body="", script="", style=""):
+    """The test page (solid PAGE_RGB background, a heading and the input #t, every DOM event of interest reported
+    to /report) with extra markup, style and script. The extra script runs after the reporting is set up and may
+    call report(type, event_or_null, extra_fields)."""
+    return _TEST_PAGE.replace("/*style*/", style).replace("<!--body-->", body).replace("/*script*/", script)
+
+
+_TEST_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>shuolan e2e page</title>
 <style>
 html, body { margin: 0; height: 100%; background: #12ab34; color: #fff; font: 16px sans-serif; }
 h1 { margin: 0; padding: 8px 12px; font-size: 20px; }
 #t { margin: 0 12px; width: 240px; }
+/*style*/
 </style></head>
-<body><h1>shuolan e2e page</h1><input id="t" type="text" autocomplete="off">
+<body><h1>shuolan e2e page</h1><input id="t" type="text" autocomplete="off"><!--body-->
 <script>
 (function () {
   var seq = 0;
-  function report(type, e) {
+  function report(type, e, extra) {
     var r = {seq: ++seq, type: type, button: null, detail: null, key: null, value: null, x: null, y: null,
-             target: null};
+             target: null, shift: null, ctrl: null, alt: null};
     if (e) {
       if (typeof e.button === 'number') r.button = e.button;
       if (typeof e.detail === 'number') r.detail = e.detail;
       if (e.key !== undefined) r.key = e.key;
       if (typeof e.clientX === 'number') { r.x = e.clientX; r.y = e.clientY; }
+      if (typeof e.shiftKey === 'boolean') { r.shift = e.shiftKey; r.ctrl = e.ctrlKey; r.alt = e.altKey; }
       if (e.target && e.target.value !== undefined) r.value = e.target.value;
       if (e.target && e.target.id) r.target = e.target.id;
     }
+    for (var k in (extra || {})) r[k] = extra[k];
     // text/plain keeps it a simple request, so pages served from other origins can report too.
     var xhr = new XMLHttpRequest();
     xhr.open('POST', '/report', true);
@@ -732,10 +833,12 @@ h1 { margin: 0; padding: 8px 12px; font-size: 20px; }
     document.addEventListener(t, function (e) { report(t, e); }, true);
   });
   window.addEventListener('load', function () { report('load', null); });
+  /*script*/
 })();
 </script>
 </body></html>
 """
+TEST_PAGE = make_page()
 
 
 @dataclasses.dataclass
@@ -762,8 +865,11 @@ class Request:
         self.headers, self.body = hit.headers, hit.body
         self.answered = False
 
-    def start(self, status=200, headers=None, content_type=None, length=None):
+    def start(self, status=200, headers=None, content_type=None, length=None, version=None):
+        """Sends the status line and headers; version "HTTP/1.1" answers as HTTP/1.1 (the default is 1.0)."""
         self.answered = True
+        if version:
+            self._h.protocol_version = version
         self._h.send_response(status)
         if content_type:
             self._h.send_header("Content-Type", content_type)
@@ -777,6 +883,10 @@ class Request:
         self._h.wfile.write(data.encode() if isinstance(data, str) else data)
         self._h.wfile.flush()
 
+    def drop(self):
+        """Closes the connection once the handler returns, even one that HTTP/1.1 would keep open."""
+        self._h.close_connection = True
+
     def send(self, status=200, body=b"", content_type="text/html; charset=utf-8", headers=None):
         body = body.encode() if isinstance(body, str) else body
         self.start(status, headers, content_type if body else None, len(body))
@@ -787,7 +897,9 @@ class Request:
 class PageServer:
     """Threaded HTTP server on 127.0.0.1 recording every request and every DOM event report.
 
-    routes maps a path (no query) to handler(request: Request); add more with route(). Unknown paths get 404."""
+    routes maps a path (no query) to handler(request: Request); add more with route() or replace one ("/" too).
+    Unknown paths get 404. While accepted_client is set (E2ETestCase.launched() sets it to the run) only that
+    program's requests are served and recorded."""
 
     def __init__(self, port=None, page=TEST_PAGE):
         self.port = port if port is not None else page_port()
@@ -797,6 +909,9 @@ class PageServer:
             "/favicon.ico": lambda req: req.send(204),
         }
         self.stopping = threading.Event()
+        # When set (an App), requests from any other process are refused and not recorded.
+        self.accepted_client = None
+        self.refused = []  # "METHOD /path from <process>" of the requests refused for that
         self._cond = threading.Condition()
         self._requests = []
         self._reports = []
@@ -834,6 +949,15 @@ class PageServer:
                 parsed = urllib.parse.urlsplit(self.path)
                 length = int(self.headers.get("Content-Length") or 0)
                 body = self.rfile.read(length) if length else b""
+                owner = server.accepted_client
+                if owner is not None and not owner.owns_connection(self.client_address[1], server.port):
+                    # Another program built with this start address (an in-process test, say): neither
+                    # recorded nor served, so it cannot pass for the program under test.
+                    with server._cond:
+                        server.refused.append(f"{self.command} {parsed.path} from "
+                                              f"{connection_holder(self.client_address[1], server.port)}")
+                    self.send_error(503, "this server serves another program")
+                    return
                 hit = Hit(self.command, parsed.path, urllib.parse.parse_qs(parsed.query), time.monotonic(),
                           dict(self.headers.items()), body)
                 with server._cond:
@@ -890,6 +1014,7 @@ class PageServer:
         with self._cond:
             self._requests.clear()
             self._reports.clear()
+            self.refused.clear()
 
     def _report(self, req):
         try:
@@ -938,9 +1063,30 @@ class PageServer:
             predicate = lambda r: r.get("type") == kind  # noqa: E731
         return self._wait(lambda: self._reports, predicate, timeout)
 
-    def wait_for_request(self, path, timeout, method="GET"):
-        return self._wait(lambda: self._requests,
-                          lambda h: h.path == path and (method is None or h.method == method), timeout)
+    # The page numbers its reports (from 1 at each load) and they may reach the server out of order; these
+    # tell one page's events apart by that number.
+
+    def mark(self):
+        """The highest report number so far: the page's later events have higher ones."""
+        with self._cond:
+            return max((r.get("seq", 0) for r in self._reports), default=0)
+
+    def events(self, mark, types=None):
+        """The page's reports after mark (of these types), in the order the page made them."""
+        return sorted((r for r in self.reports if r.get("seq", 0) > mark and (types is None or r["type"] in types)),
+                      key=lambda r: r["seq"])
+
+    def wait_for_event(self, mark, kind, timeout=5, **fields):
+        """The first report of this type after mark whose fields have these values; None after timeout seconds."""
+        return self.wait_for_report(
+            lambda r: r.get("seq", 0) > mark and r.get("type") == kind
+            and all(r.get(k) == v for k, v in fields.items()), timeout)
+
+    def wait_for_request(self, path, timeout, method="GET", nth=1):
+        """The nth request for this path (1: the first), waiting up to timeout seconds; None if it did not come."""
+        return self._wait(
+            lambda: [h for h in self._requests if h.path == path and method in (None, h.method)][nth - 1:],
+            lambda h: True, timeout)
 
 
 # ----------------------------------------------------------------------------------------------------------------
@@ -964,19 +1110,21 @@ class StandInBrowser:
         self.log = base / "urls.log"
         self.script = base / "recorder.py"
 
-    def install(self):
+    def install(self, also=()):
+        """also: more URI schemes ("mailto") or MIME types ("text/plain") to take, so that handing those to the
+        desktop gets recorded too."""
         env = self.display.env()
         self.script.write_text(_RECORDER.format(log=str(self.log)))
         apps = Path(env["XDG_DATA_HOME"]) / "applications"
         apps.mkdir(parents=True, exist_ok=True)
+        types = ["x-scheme-handler/http", "x-scheme-handler/https"]
+        types += [t if "/" in t else f"x-scheme-handler/{t}" for t in also]
         (apps / "recorder.desktop").write_text(
             "[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
             f"Exec=/usr/bin/python3 {self.script} %u\n"
-            "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
-        mimeapps = ("[Default Applications]\nx-scheme-handler/http=recorder.desktop\n"
-                    "x-scheme-handler/https=recorder.desktop\n\n"
-                    "[Added Associations]\nx-scheme-handler/http=recorder.desktop;\n"
-                    "x-scheme-handler/https=recorder.desktop;\n")
+            f"MimeType={''.join(t + ';' for t in types)}\n")
+        mimeapps = ("[Default Applications]\n" + "".join(f"{t}=recorder.desktop\n" for t in types)
+                    + "\n[Added Associations]\n" + "".join(f"{t}=recorder.desktop;\n" for t in types))
         (Path(env["XDG_CONFIG_HOME"]) / "mimeapps.list").write_text(mimeapps)
         (apps / "mimeapps.list").write_text(mimeapps)  # the older location some tools still read
         if shutil.which("update-desktop-database"):
@@ -1032,15 +1180,19 @@ class E2ETestCase(unittest.TestCase):
         self.server.reset()
         self.browser.clear()
         app = self.app = App(self.display, **kwargs).start()
+        self.server.accepted_client = app
         try:
             yield app
         finally:
+            self.server.accepted_client = None
             app.kill()
 
     def diag(self, app=None):
         """Windows, requests and program output, for failure messages."""
         app = app or self.app
         reqs = ", ".join(f"{h.method} {h.path}" for h in self.server.requests) or "none"
+        if self.server.refused:
+            reqs += f" (refused as not the program's: {', '.join(self.server.refused)})"
         reports = ", ".join(f"{r.get('type')}" + (f" {r['key']!r}" if r.get("key") else "")
                             for r in self.server.reports) or "none"
         state = ""
@@ -1048,6 +1200,12 @@ class E2ETestCase(unittest.TestCase):
             code = app.proc.poll()
             state = f"program {'running' if code is None else f'exited with {code}'}\n{app.output()}"
         return f"\nwindows:\n{self.display.describe()}\nrequests: {reqs}\npage reports: {reports}\n{state}"
+
+    def snapshot(self, label):
+        """Saves the screen for a failure message; the file outlives the display's temporary folder."""
+        fd, path = tempfile.mkstemp(prefix="shuolan-e2e-", suffix=f"-{label}.png")
+        os.close(fd)
+        return self.display.screenshot(path)
 
     def assert_nothing_left(self, app, timeout=5):
         """The ended program's processes (WebKit helpers included) are all gone within timeout seconds."""

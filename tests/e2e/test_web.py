@@ -1,0 +1,483 @@
+"""What users of the web app expect from the client around the page: new windows in their own browser, downloads
+saved safely, a login that lasts, no permissions handed out, no way past a bad certificate, a page that comes
+back after a crash, clean ends, and a window that never freezes behind a start page that does not answer."""
+
+import os
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import uuid
+from pathlib import Path
+
+import harness as h
+
+SITE_HOST = os.environ.get("SHUOLAN_SITE_HOST", "site.test.example")
+# Colours of pages other than the test page, to tell on screen which one shows.
+AGAIN_RGB = (0x20, 0x40, 0xC0)
+TLS_RGB = (0xC8, 0x1E, 0x1E)
+ERROR_PAGE_RGB = (0xF4, 0xF4, 0xF4)  # the program's page after repeated crashes
+BOX_W, BOX_H = 200, 80
+# Clickable boxes on the test pages, clear of the points wait_for_page() looks at.
+BOX_STYLE = (f".box {{ position: absolute; display: block; box-sizing: border-box; width: {BOX_W}px; "
+             f"height: {BOX_H}px; margin: 0; border: 0; padding: 8px; background: #2a4d8f; color: #fff; "
+             "font: 16px sans-serif; text-align: left; }")
+
+
+def box(tag, box_id, left, top, text, **attrs):
+    extra = "".join(f' {k}="{v}"' for k, v in attrs.items())
+    return f'<{tag} class="box" id="{box_id}" style="left: {left}px; top: {top}px"{extra}>{text}</{tag}>'
+
+
+def hex_colour(rgb):
+    return "#" + "".join(f"{v:02x}" for v in rgb)
+
+
+class WebTestCase(h.E2ETestCase):
+    """A test page of the class's own at "/" (None: the harness's)."""
+
+    PAGE = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if cls.PAGE is not None:
+            cls.server.route("/", cls.server.static(cls.PAGE))
+
+    def box_centre(self, main, left, top):
+        """Screen position of the middle of the box at page position (left, top)."""
+        return main.abs(left + BOX_W // 2, h.MAIN_BROWSER_TOP + top + BOX_H // 2)
+
+    def click_box(self, main, box_id, left, top, navigates=False):
+        """Clicks a box and waits until the page has seen the click on it. A link that navigates away takes the
+        page's report of the click with it, so for those the caller checks the click's outcome instead."""
+        mark = self.server.mark()
+        self.display.click(*self.box_centre(main, left, top))
+        if not navigates:
+            self.assertIsNotNone(self.server.wait_for_event(mark, "click", target=box_id),
+                                 f"the page did not see the click on #{box_id}" + self.diag())
+
+    def middle(self, main):
+        """The colour in the middle of the browser area now."""
+        x, y, w, height = self.browser_rect(main)
+        return self.display.capture().pixel(x + w // 2, y + height // 2)
+
+    def shows(self, main, rgb, timeout):
+        """Whether the middle of the browser area shows this colour within timeout seconds."""
+        return h.wait_until(lambda: h.close(self.middle(main), rgb), timeout, 0.1)
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+def _page_url(path):
+    return f"http://127.0.0.1:{h.page_port()}{path}"
+
+
+class NewWindowTest(WebTestCase):
+    # (box id, element, page position, href / script, address the desktop gets: None for nothing)
+    LINKS = (
+        ("blank", "a", (300, 100), {"href": _page_url("/other"), "target": "_blank"}, _page_url("/other")),
+        ("open", "button", (550, 100), {"onclick": f"window.open('{_page_url('/other2')}')"}, _page_url("/other2")),
+        ("file", "a", (300, 220), {"href": "file:///etc/passwd", "target": "_blank"}, None),
+        ("mail", "a", (550, 220), {"href": "mailto:someone@example.com", "target": "_blank"}, None),
+        ("custom", "a", (800, 220), {"href": "foo:bar", "target": "_blank"}, None),
+    )
+    PAGE = h.make_page(
+        style=BOX_STYLE,
+        body="".join(box(tag, box_id, left, top, box_id, **attrs) for box_id, tag, (left, top), attrs, _ in LINKS),
+        # A window the page opens by itself, with no click behind it: a pop-up, never shown anywhere.
+        script=f"setTimeout(function () {{ window.open('{_page_url('/popup')}'); }}, 300);")
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # The recorder takes these too, so handing any of them to the desktop would show.
+        cls.browser.install(also=("mailto", "foo", "text/plain"))
+
+    def test_user_opened_web_windows_go_to_the_default_browser_only(self):
+        with self.launched():
+            main = self.to_main()
+            for box_id, _, (left, top), _, expected in self.LINKS:
+                with self.subTest(link=box_id):
+                    before = len(self.browser.urls())
+                    self.click_box(main, box_id, left, top)
+                    if expected:
+                        got = h.wait_until(lambda: self.browser.urls()[before:], 10) or []
+                    else:
+                        time.sleep(2)  # the desktop gets its address within that when it gets it at all
+                        got = self.browser.urls()[before:]
+                    self.assertEqual(got, [expected] if expected else [], self.diag())
+
+            time.sleep(1)
+            self.assertEqual([u for u in self.browser.urls() if "/popup" in u], [], "page's own pop-up opened")
+            fetched = [hit.path for hit in self.server.requests if hit.path in ("/other", "/other2", "/popup")]
+            self.assertEqual(fetched, [], "the embedded browser loaded a new window's page")
+            self.assertEqual(len(self.server.requests_for("/")), 1, "the page was loaded again" + self.diag())
+            self.wait_for_page(main, timeout=2)
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+REPORT = "".join(f"{i:06d} 朔岚 report line\n" for i in range(20000)).encode()  # about half a megabyte
+OLD_REPORT = b"an older report, kept by the user\n"
+DISPOSITION = {"Content-Disposition": 'attachment; filename="report.txt"'}
+SAVE_TITLE, SAVE_ROLE = "保存文件", "SaveDownload"
+
+
+class DownloadTest(WebTestCase):
+    LINK = (300, 100)
+    PAGE = h.make_page(style=BOX_STYLE, body=box("a", "dl", *LINK, "report", href="/download"))
+
+    def setUp(self):
+        super().setUp()
+        env = self.display.env()
+        self.folder = Path(env["HOME"]) / "e2e-downloads"
+        shutil.rmtree(self.folder, ignore_errors=True)
+        self.folder.mkdir()
+        (Path(env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text(
+            'XDG_DOWNLOAD_DIR="$HOME/e2e-downloads"\n')
+        self.release = threading.Event()  # lets a broken download's connection go
+        self.dropped = threading.Event()  # set once it went
+        self.addCleanup(self.release.set)
+
+    def full(self, req):
+        req.send(200, REPORT, "text/plain; charset=utf-8", DISPOSITION)
+
+    def broken(self, req, version="HTTP/1.1"):
+        # Promises the whole report, sends a part, then drops the connection once the test says so.
+        req.start(200, DISPOSITION, "text/plain; charset=utf-8", len(REPORT), version)
+        req.write(REPORT[:64 * 1024])
+        self.release.wait(30)
+        req.drop()
+        self.dropped.set()
+
+    def broken_http10(self, req):
+        self.broken(req, "HTTP/1.0")
+
+    def files(self):
+        """Name and content of every file in the downloads folder."""
+        found = {}
+        for path in self.folder.iterdir():
+            try:
+                found[path.name] = path.read_bytes()
+            except FileNotFoundError:
+                pass  # a partial file removed meanwhile
+        return found
+
+    def strays(self):
+        """Partial or stray report files outside the downloads folder."""
+        home = Path(self.display.env()["HOME"])
+        return [str(p) for p in home.glob("report*")] + [str(p) for p in home.glob("*.part")]
+
+    def new_dialog(self, known):
+        """A managed window that was not there before (GTK's overwrite question), within 5 s."""
+        found = h.wait_until(lambda: [w for w in self.display.client_windows()
+                                      if w.viewable and w.id not in known], 5, 0.2)
+        self.assertTrue(found, "no overwrite question" + self.diag())
+        return found[0]
+
+    def test_save_dialog_saves_whole_files_only(self):
+        d = self.display
+        # (case, file already there, route, answers, the folder afterwards). Answers go to the save dialog,
+        # "replace:" ones to the overwrite question that an existing file brings up.
+        cases = (
+            ("accept", None, "full", ["Return"], {"report.txt": REPORT}),
+            ("cancel", None, "full", ["Escape"], {}),
+            ("existing, overwrite declined", OLD_REPORT, "full", ["Return", "replace:Escape", "Escape"],
+             {"report.txt": OLD_REPORT}),
+            ("existing, overwrite confirmed", OLD_REPORT, "full", ["Return", "replace:Return"],
+             {"report.txt": REPORT}),
+            ("broken connection", None, "broken", ["Return"], {}),
+            ("broken connection, existing replaced", OLD_REPORT, "broken", ["Return", "replace:Return"],
+             {"report.txt": OLD_REPORT}),
+            # HTTP/1.0: the engine itself takes the early end for the end of the file.
+            ("HTTP/1.0 broken connection", None, "broken_http10", ["Return"], {}),
+            ("HTTP/1.0 broken connection, existing replaced", OLD_REPORT, "broken_http10",
+             ["Return", "replace:Return"], {"report.txt": OLD_REPORT}),
+        )
+        for case, existing, route, answers, expected in cases:
+            with self.subTest(case=case):
+                shutil.rmtree(self.folder)
+                self.folder.mkdir()
+                if existing is not None:
+                    (self.folder / "report.txt").write_bytes(existing)
+                self.release.clear()
+                self.dropped.clear()
+                self.server.route("/download", getattr(self, route))
+                with self.launched() as app:
+                    main = self.to_main()
+                    self.click_box(main, "dl", *self.LINK, navigates=True)
+                    dialog = self.window(SAVE_ROLE, 15, title=SAVE_TITLE)
+                    self.assertEqual(len(self.server.requests_for("/download")), 1, self.diag())
+                    known = {w.id for w in d.client_windows()}
+                    for answer in answers:
+                        if answer.startswith("replace:"):
+                            d.key(answer.partition(":")[2], self.new_dialog(known))
+                            time.sleep(0.5)
+                        else:
+                            d.key(answer, dialog)
+                    self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
+                    self.release.set()
+                    if route != "full":
+                        self.assertTrue(self.dropped.wait(5), "the broken download's connection was not dropped")
+
+                    # The folder settles on the expected files: no partial file, an existing one intact.
+                    if not h.wait_until(lambda: self.files() == expected, 15, 0.2):
+                        self.fail(f"downloads folder holds {sorted(self.files())} "
+                                  f"(sizes {[len(v) for v in self.files().values()]}), expected {sorted(expected)}"
+                                  + self.diag())
+                    time.sleep(2)  # a late rename or a left-over partial file would show by now
+                    self.assertEqual(self.files(), expected)
+                    self.assertEqual(self.strays(), [])
+                    self.assertTrue(app.running(), self.diag())
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+class StoredLoginTest(WebTestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.sid = uuid.uuid4().hex
+        page = h.make_page(script="report('cookie', null, {value: document.cookie});")
+
+        def root(req):
+            # Log in on the first visit: a cookie meant to last an hour.
+            cookie = {} if "sid=" in req.headers.get("Cookie", "") else {
+                "Set-Cookie": f"sid={self.sid}; Max-Age=3600; Path=/"}
+            req.send(200, page, headers=cookie)
+        self.server.route("/", root)
+
+    def test_login_cookie_survives_a_restart(self):
+        d = self.display
+        with self.launched() as app:
+            main = self.to_main()
+            first = self.server.requests_for("/")[0]
+            self.assertNotIn("sid=", first.headers.get("Cookie", ""), "a cookie before the first visit")
+            seen = self.server.wait_for_report("cookie", 5)
+            self.assertIsNotNone(seen, self.diag())
+            self.assertIn(f"sid={self.sid}", seen["value"], "the page did not get its login cookie")
+            # The user quits the usual way.
+            d.click(*main.abs(*h.centre(h.titlebar_button_rect(main.w, 2, 0))))
+            d.key("Return", self.window(title=h.DIALOG_TITLE, timeout=5))
+            self.assertEqual(app.wait(10), 0, self.diag())
+
+        with self.launched():
+            self.to_main()
+            again = self.server.requests_for("/")[0]
+            self.assertIn(f"sid={self.sid}", again.headers.get("Cookie", ""),
+                          "the login did not last over a restart" + self.diag())
+            seen = self.server.wait_for_report("cookie", 5)
+            self.assertIsNotNone(seen, self.diag())
+            self.assertIn(f"sid={self.sid}", seen["value"])
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+class PermissionTest(WebTestCase):
+    ASK = (300, 100)
+    PAGE = h.make_page(style=BOX_STYLE, body=box("button", "ask", *ASK, "ask", onclick="ask('click')"), script="""
+  window.ask = function (via) {
+    if (window.Notification) {
+      Notification.requestPermission().then(function (p) { report('notification', null, {value: p, via: via}); });
+    } else {
+      report('notification', null, {value: 'no Notification API', via: via});
+    }
+    navigator.geolocation.getCurrentPosition(
+      function () { report('geolocation', null, {value: 'position', via: via}); },
+      function (e) { report('geolocation', null, {value: e.code, via: via}); });
+  };
+  window.addEventListener('load', function () { ask('load'); });
+""")
+
+    def test_page_permission_requests_are_denied(self):
+        with self.launched():
+            main = self.to_main()
+            self.click_box(main, "ask", *self.ASK)
+            for via in ("load", "click"):
+                for kind, denied in (("notification", "denied"), ("geolocation", 1)):
+                    with self.subTest(asked_on=via, permission=kind):
+                        got = self.server.wait_for_report(lambda r: r["type"] == kind and r.get("via") == via, 10)
+                        self.assertIsNotNone(got, f"no {kind} outcome" + self.diag())
+                        self.assertEqual(got["value"], denied)
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+class TlsServer:
+    """HTTPS on a free local port with a self-signed certificate; records connections, failed handshakes and
+    request lines."""
+
+    def __init__(self, folder):
+        cert, key = folder / "cert.pem", folder / "key.pem"
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", str(key),
+                        "-out", str(cert)], check=True, capture_output=True, timeout=60)
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(cert, key)
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.connections, self.handshake_errors, self.request_lines = 0, [], []
+        self.body = h.make_page(style=f"html, body {{ background: {hex_colour(TLS_RGB)}; }}").encode()
+        threading.Thread(target=self._accept, name="tls-server", daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections += 1
+            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+
+    def _serve(self, conn):
+        conn.settimeout(10)
+        try:
+            with self.context.wrap_socket(conn, server_side=True) as tls:
+                line = tls.makefile("rb").readline().decode(errors="replace").strip()
+                if line:
+                    self.request_lines.append(line)
+                tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                            + f"Content-Length: {len(self.body)}\r\n\r\n".encode() + self.body)
+        except (ssl.SSLError, OSError) as e:
+            self.handshake_errors.append(str(e))
+        finally:
+            conn.close()
+
+    def close(self):
+        self.listener.close()
+
+
+class CertificateTest(WebTestCase):
+    LINK = (300, 100)
+
+    @classmethod
+    def setUpClass(cls):
+        folder = Path(tempfile.mkdtemp(prefix="shuolan-e2e-tls-"))
+        cls.addClassCleanup(shutil.rmtree, folder, True)
+        cls.tls = TlsServer(folder)
+        cls.addClassCleanup(cls.tls.close)
+        cls.PAGE = h.make_page(style=BOX_STYLE, body=box("a", "tls", *cls.LINK, "secure",
+                                                         href=f"https://127.0.0.1:{cls.tls.port}/"))
+        super().setUpClass()
+
+    def test_self_signed_certificate_gets_the_error_page(self):
+        with self.launched():
+            main = self.to_main()
+            self.click_box(main, "tls", *self.LINK, navigates=True)
+            self.assertTrue(h.wait_until(lambda: self.tls.connections, 10), "the engine never connected")
+            # The start page gives way to the engine's error page.
+            h.wait_until(lambda: not h.close(self.middle(main), h.PAGE_RGB), 10)
+            time.sleep(1)  # a page arriving late over the connection would be on screen by now
+            middle = self.middle(main)
+            if h.close(middle, TLS_RGB) or h.close(middle, h.PAGE_RGB):
+                self.fail(f"{'the site behind the bad certificate' if h.close(middle, TLS_RGB) else 'the start page'}"
+                          f" is shown, not the engine's error page; screen: {self.snapshot('tls')}" + self.diag())
+            self.assertEqual(self.tls.request_lines, [], "a request went out over the untrusted connection")
+            self.assertTrue(self.tls.handshake_errors, "no failed handshake recorded")
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+class CrashRecoveryTest(WebTestCase):
+
+    def setUp(self):
+        super().setUp()
+        first, again = h.TEST_PAGE, h.make_page(style=f"html, body {{ background: {hex_colour(AGAIN_RGB)}; }}")
+        # The first load is the test page; every later one a page of another colour, so a reload shows.
+        self.server.route("/", lambda req: req.send(200, again if len(self.server.requests_for("/")) > 1 else first))
+
+    def kill_web_process(self, app, not_pid=None):
+        procs = h.wait_until(lambda: [p for p in app.web_processes() if p.pid != not_pid], 10)
+        self.assertTrue(procs, "no web process to kill" + self.diag())
+        self.assertEqual(len(procs), 1, [str(p) for p in procs])
+        os.kill(procs[0].pid, signal.SIGKILL)
+        return procs[0].pid, time.monotonic()
+
+    def test_page_comes_back_after_a_crash_and_an_error_page_stops_a_crash_loop(self):
+        with self.launched() as app:
+            main = self.to_main()
+            pid, killed = self.kill_web_process(app)
+            reload = self.server.wait_for_request("/", 10, nth=2)
+            self.assertIsNotNone(reload, "the page was not requested again after its web process died"
+                                 + self.diag())
+            self.assertTrue(self.shows(main, AGAIN_RGB, 15), "the reloaded page is not on screen" + self.diag())
+            back = time.monotonic()
+            print(f"RECOVERY ms={(reload.time - killed) * 1000:.0f} (kill to GET /), "
+                  f"ms={(back - killed) * 1000:.0f} (kill to the page on screen)")
+
+            # Dying again soon after: an error page with a retry button instead of a reload loop.
+            _, killed_again = self.kill_web_process(app, pid)
+            if killed_again - killed >= 10:
+                self.skipTest(f"the second crash came {killed_again - killed:.1f} s after the first, outside the "
+                              "10 s in which a crash counts as repeated")
+            self.assertTrue(self.shows(main, ERROR_PAGE_RGB, 10), "no error page after the second crash"
+                            + self.diag())
+            time.sleep(3)
+            self.assertEqual(len(self.server.requests_for("/")), 2, "reloaded after the second crash")
+
+            x, y, w, height = self.browser_rect(main)
+            retry = self.display.capture().find((255, 255, 255), (x, y, w, height))
+            self.assertIsNotNone(retry, "no retry button on the error page" + self.diag())
+            self.display.click(*h.centre(retry))
+            if not self.server.wait_for_request("/", 10, nth=3):
+                self.fail(f"retry at {h.centre(retry)} did not load the page; screen: {self.snapshot('retry')}"
+                          + self.diag())
+            self.assertTrue(self.shows(main, AGAIN_RGB, 15), "the page is not back after retry" + self.diag())
+            self.assertTrue(app.running())
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+class EndTest(WebTestCase):
+
+    def test_signals_end_the_program_cleanly(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name), self.launched() as app:
+                self.to_main()
+                self.assertTrue(app.web_processes(), "no web process to end")
+                os.kill(app.pid, sig)
+                code = app.wait(5)
+                self.assertEqual(code, 0, f"exit code {code} (None: still running)" + self.diag())
+                self.assert_nothing_left(app)
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+class UnansweredStartPageTest(WebTestCase):
+
+    def test_window_stays_responsive_while_the_start_page_hangs(self):
+        d = self.display
+        answer = threading.Event()
+        self.addCleanup(answer.set)
+        self.server.route("/", lambda req: answer.wait(120))  # accepts and never answers
+        with self.launched() as app:
+            self.press(self.launcher(), h.SUI_BUTTON1)
+            self.assertIsNotNone(self.server.wait_for_request("/", 10), self.diag())
+            main = self.main_window()
+
+            d.click(*main.abs(*h.centre(h.titlebar_button_rect(main.w, 2, 0))))
+            clicked = time.monotonic()
+            question = h.wait_until(lambda: d.viewable(title=h.DIALOG_TITLE), 5, 0.02)
+            self.assertTrue(question, "no exit question within 5 s: the window is frozen" + self.diag())
+            print(f"QUESTION ms={(time.monotonic() - clicked) * 1000:.0f}")
+
+            d.key("alt+n", question[0])
+            self.window(title=h.DIALOG_TITLE, timeout=5, viewable=False)
+            self.assertTrue(app.running(), "program ended after answering No" + self.diag())
+
+            panel_x = main.w - h.MAIN_SITE_PANEL_WIDTH - 1
+            cx, cy = h.centre(h.MAIN_SITE_CAPTION)
+            d.click(*main.abs(panel_x + cx, h.MAIN_HEADER_TOP + cy))
+            urls = self.browser.wait_for_urls(10)
+            self.assertEqual([u.rstrip("/") for u in urls], [f"http://{SITE_HOST}"], self.diag())
+            self.assertEqual(len(self.server.requests_for("/")), 1, self.diag())
+
+
+if __name__ == "__main__":
+    unittest.main()
