@@ -31,7 +31,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Ours, as a user would install it, with its start page on the benchmark's server.
-cmake -S . -B "$build" -DSTART_URL="http://127.0.0.1:$port/" -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTART_URL="http://127.0.0.1:$port/" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j2
 rm -rf "$build/stage"
 cmake --install "$build" --prefix "$build/stage" >/dev/null
