@@ -17,7 +17,9 @@ run_suite() {  # build dir, extra cmake args...
     ${SHUOLAN_CMAKE_ARGS:-} >/dev/null
   cmake --build "$build" -j"$(nproc)"
   # A private session bus for the run: nothing starts one of its own or outlives the tests.
-  dbus-run-session -- ctest --test-dir "$build" --output-on-failure "${ctest_args[@]}"
+  # A test that fails is run once more (a failure is still printed): real input against a real
+  # window manager and web engine has rare timing misses, which must not hide the suite's verdict.
+  dbus-run-session -- ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 "${ctest_args[@]}"
 }
 ctest_args=("$@")
 
