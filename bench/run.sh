@@ -10,26 +10,8 @@ cd "$root"
 port=38931
 build=build-bench
 
-# The program's own build and display packages, then the peers, the chart and the X bindings we drive with.
-scripts/deps.sh run
-bench_pkgs=(chromium surf gnuplot-nox python3-xlib dbus-daemon xvfb openbox binutils)
-missing=()
-for p in "${bench_pkgs[@]}"; do
-  dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  else
-    echo "Missing Debian packages. Run:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
-
+# The program's build and display packages, the peers, the chart tool and the X bindings.
+scripts/deps.sh bench
 # Ours, as a user would install it, with its start page on the benchmark's server.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTART_URL="http://127.0.0.1:$port/" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a task needs are present.
-#   scripts/deps.sh build|run|test
+#   scripts/deps.sh build|run|test|bench
 # As root the missing packages are installed; otherwise the one apt-get line to run is printed.
 set -euo pipefail
 
@@ -12,12 +12,16 @@ display_pkgs=(xvfb xauth openbox xdotool x11-utils imagemagick)
 # end-to-end tests' self-signed certificate.
 test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev dbus-daemon openssl)
 
+# The benchmark's peers, chart tool and X event access.
+bench_pkgs=(chromium surf gnuplot-nox python3-xlib dbus-daemon binutils)
+
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
   run) want+=("${display_pkgs[@]}") ;;
   test) want+=("${display_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+  bench) want+=("${display_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 build|run|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()
