@@ -84,6 +84,7 @@ TfrmMain::TfrmMain() : TfrmRoot("frmMain", formSettings()) {
                                         app ? &ui::WebEngine::of(*app) : nullptr);
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
+  browser_ = &browser;
 
   auto& windowActions = own<ui::ActionList>("WindsowActionList", nullptr);
   for (const auto& row : kWindowActions)
@@ -114,7 +115,7 @@ bool TfrmMain::inid() {
 }
 
 void TfrmMain::ApplicationEvents1Message(GdkEvent* message, bool& handled) {
-  auto& browser = component<ui::WebBrowser>("WebBrowser1");
+  auto& browser = *browser_;
   // Until the browser's window exists no window can lie inside it; asking for it earlier would
   // realise the hidden main window before its first size is known.
   if (!browser.widget().get_realized()) return;

@@ -5,6 +5,10 @@
 
 #include "Root/FrmRoot.h"
 
+namespace ui {
+class WebBrowser;
+}
+
 namespace windows {
 
 class TfrmMain : public TfrmRoot {
@@ -22,6 +26,9 @@ class TfrmMain : public TfrmRoot {
  protected:
   void FormCreate();
   void FormClose(ui::CloseAction& action) override;
+
+ private:
+  ui::WebBrowser* browser_ = nullptr;  // WebBrowser1, asked for on every queued event
 };
 
 }  // namespace windows
