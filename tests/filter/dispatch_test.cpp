@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "Main/BrowserInputFilter.h"
-#include "Main/FrmMain.h"
-#include "WebBrowser.h"
+#include "app/Product.h"
+#include "ui/Application.h"
+#include "web/WebBrowser.h"
+#include "windows/Main/BrowserInputFilter.h"
+#include "windows/Main/FrmMain.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ const char* typeName(GdkEventType t) {
 }
 
 GtkWidget* pageOf(windows::TfrmMain& frm) {
-  return GTK_WIDGET(frm.component<ui::WebBrowser>("WebBrowser1").view());
+  return GTK_WIDGET(frm.component<web::WebBrowser>("WebBrowser1").view());
 }
 
 // Where the tests put the main window: a fixed place, so that no window manager placement is
@@ -136,7 +137,7 @@ constexpr GdkPoint kMainWindowAt{100, 100};
 
 // A main window at a modest size, shown; its page is on screen once pageOnScreen() holds.
 std::unique_ptr<windows::TfrmMain> showMainWindow() {
-  auto frm = std::make_unique<windows::TfrmMain>();
+  auto frm = std::make_unique<windows::TfrmMain>(app::product());
   frm->window().unmaximize();
   frm->window().resize(800, 600);
   frm->window().move(kMainWindowAt.x, kMainWindowAt.y);
@@ -163,7 +164,7 @@ class MainWindow : public ::testing::Test {
       gdk_window_get_origin(frm_->window().get_window()->gobj(), &x, &y);
       return x == kMainWindowAt.x && y == kMainWindowAt.y && frm_->window().has_toplevel_focus();
     })) << "the window manager did not place the main window where asked, or did not focus it";
-    browser_ = &frm_->component<ui::WebBrowser>("WebBrowser1");
+    browser_ = &frm_->component<web::WebBrowser>("WebBrowser1");
     view_ = pageOf(*frm_);
     viewWindow_ = gtk_widget_get_window(view_);
     hostWindow_ = browser_->nativeWindow();
@@ -190,7 +191,7 @@ class MainWindow : public ::testing::Test {
   }
 
   std::unique_ptr<windows::TfrmMain> frm_;
-  ui::WebBrowser* browser_ = nullptr;
+  web::WebBrowser* browser_ = nullptr;
   GtkWidget* view_ = nullptr;
   GdkWindow* viewWindow_ = nullptr;
   GdkWindow* hostWindow_ = nullptr;
@@ -423,9 +424,9 @@ TEST(OtherWindows, RightButtonReachesThemBeforeWhileAndAfterAMainWindowLives) {
 TEST(EventHook, InstalledExactlyWhileSomeMainWindowLives) {
   ui::EventHook& hook = ui::Application::current()->eventHook();
   ASSERT_FALSE(hook.installed()) << "a filter is in place before any main window exists";
-  auto first = std::make_unique<windows::TfrmMain>();
+  auto first = std::make_unique<windows::TfrmMain>(app::product());
   EXPECT_TRUE(hook.installed());
-  auto second = std::make_unique<windows::TfrmMain>();
+  auto second = std::make_unique<windows::TfrmMain>(app::product());
   first.reset();
   EXPECT_TRUE(hook.installed()) << "the second main window's filter went with the first window";
   second.reset();

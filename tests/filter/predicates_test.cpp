@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Main/BrowserInputFilter.h"
+#include "windows/Main/BrowserInputFilter.h"
 
 namespace {
 
@@ -54,14 +54,13 @@ TEST(IsDescendant, NullTargetOrAncestorIsNeverInside) {
   EXPECT_FALSE(windows::isDescendant(static_cast<GdkWindow*>(nullptr), static_cast<GdkWindow*>(nullptr)));
 }
 
-TEST(FilterVerdict, OnlyRightButtonAndMenuInputInsideTheBrowserIsDropped) {
+TEST(FilterVerdict, OnlyRightButtonInputInsideTheBrowserIsDropped) {
   struct Case {
     InputKind kind;
     std::optional<bool> inside, outside;
   } const cases[] = {
       {InputKind::RightButtonDown, true, std::nullopt},
       {InputKind::RightButtonUp, true, std::nullopt},
-      {InputKind::ContextMenu, true, std::nullopt},
       {InputKind::Other, false, std::nullopt},
   };
   for (const auto& c : cases) {

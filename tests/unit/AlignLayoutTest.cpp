@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AlignLayout.h"
+#include "ui/AlignLayout.h"
 
 namespace ui {
 // Readable failures.

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "Application.h"
 #include "GtkSupport.h"
-#include "Root/Texts.h"
 #include "WindowsSupport.h"
+#include "app/Product.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ class InApplication : public testing::Test {
     } catch (const Glib::Error& e) {
       FAIL() << "the application could not start: " << e.what();
     }
-    app->setTitle(texts::kApplicationTitle);
-    launcher = &app->createForm<windows::TfrmRoot1>();
+    app->setTitle(app::product().title);
+    launcher = &app->createForm<windows::TfrmRoot1>(app::product());
   }
   void TearDown() override {
     app.reset();
@@ -51,7 +51,7 @@ class InApplication : public testing::Test {
   }
 
   windows::TfrmMain& openMainWindow() {
-    launcher->component<ui::SkinButton>("suiButton1").click();
+    launcher->component<skin::SkinButton>("suiButton1").click();
     launcher->Timer1Timer();
     return *frmMain;
   }
@@ -95,7 +95,7 @@ TEST_F(InApplication, RunShowsTheLauncherAsTheMainForm) {
 TEST_F(InApplication, EveryWindowCarriesTheApplicationTitle) {
   run([&] {
     EXPECT_EQ(launcher->window().get_title(), "朔岚微信营销软件");
-    launcher->component<ui::SkinButton>("suiButton1").click();
+    launcher->component<skin::SkinButton>("suiButton1").click();
     ASSERT_NE(frmMain, nullptr);
     EXPECT_EQ(frmMain->window().get_title(), "朔岚微信营销软件");
     app->setTitle("renamed");  // reaches the windows made before it, shown or not yet shown

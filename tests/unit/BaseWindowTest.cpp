@@ -9,6 +9,7 @@
 
 #include "GtkSupport.h"
 #include "WindowsSupport.h"
+#include "app/Product.h"
 
 namespace {
 
@@ -129,9 +130,10 @@ TEST_P(BaseWindow, EachGlyphIsItsOwnPicture) {
   EXPECT_EQ(seen.size(), 26u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BaseWindow,
-                         testing::Values(WindowCase{"Launcher", [] { return std::make_unique<windows::TfrmRoot1>(); }},
-                                         WindowCase{"Main", [] { return std::make_unique<windows::TfrmMain>(); }}),
-                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, BaseWindow,
+    testing::Values(WindowCase{"Launcher", [] { return std::make_unique<windows::TfrmRoot1>(app::product()); }},
+                    WindowCase{"Main", [] { return std::make_unique<windows::TfrmMain>(app::product()); }}),
+    [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

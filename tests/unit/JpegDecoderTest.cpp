@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "JpegDecoder.h"
-#include "Resources.h"
+#include "app/Product.h"
+#include "platform/Resources.h"
+#include "ui/JpegDecoder.h"
 
 namespace {
 
 std::vector<std::byte> resourceBytes(const char* path) {
-  const ui::resources::Bytes bytes(path);
+  const platform::resources::Bytes bytes(path);
   return {bytes.span().begin(), bytes.span().end()};
 }
 
@@ -25,7 +26,7 @@ class BundledJpeg : public testing::TestWithParam<Bundled> {};
 
 TEST_P(BundledJpeg, HeaderAndFullDecodeGiveTheStoredSize) {
   const Bundled& b = GetParam();
-  const ui::resources::Bytes bytes(b.path);
+  const platform::resources::Bytes bytes(b.path);
   const ui::JpegSize size = ui::jpegSize(bytes.span());
   EXPECT_EQ(size.width, b.width);
   EXPECT_EQ(size.height, b.height);
@@ -38,12 +39,12 @@ TEST_P(BundledJpeg, HeaderAndFullDecodeGiveTheStoredSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, BundledJpeg,
-                         testing::Values(Bundled{"Logo", ui::resources::kLogo, 129, 112},
-                                         Bundled{"Background", ui::resources::kBackground, 2204, 1653}),
+                         testing::Values(Bundled{"Logo", app::product().pictures.logo.c_str(), 129, 112},
+                                         Bundled{"Background", app::product().pictures.background.c_str(), 2204, 1653}),
                          [](const testing::TestParamInfo<Bundled>& info) { return std::string(info.param.name); });
 
 TEST(JpegDecoder, DecodedLogoHasItsWhiteBackgroundInTheCorners) {
-  const ui::resources::Bytes bytes(ui::resources::kLogo);
+  const platform::resources::Bytes bytes(app::product().pictures.logo.c_str());
   const auto picture = ui::decodeJpeg(bytes.span());
   ASSERT_TRUE(picture);
   const int stride = picture->get_rowstride();
@@ -99,7 +100,7 @@ class ReducedDecode : public testing::TestWithParam<ReducedCase> {};
 
 TEST_P(ReducedDecode, CoversTheWantedSizeWithLessThanFullSize) {
   const ReducedCase& c = GetParam();
-  const ui::resources::Bytes bytes(c.path);
+  const platform::resources::Bytes bytes(c.path);
   const auto picture = ui::decodeJpeg(bytes.span(), c.wanted);
   ASSERT_TRUE(picture);
   EXPECT_GE(picture->get_width(), c.wanted.width);
@@ -112,17 +113,17 @@ TEST_P(ReducedDecode, CoversTheWantedSizeWithLessThanFullSize) {
   EXPECT_EQ(picture->get_height(), (c.full.height * n + 7) / 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReducedDecode,
-                         testing::Values(ReducedCase{ui::resources::kBackground, kBackground, {1280, 650}},
-                                         ReducedCase{ui::resources::kBackground, kBackground, {789, 628}},
-                                         ReducedCase{ui::resources::kBackground, kBackground, {1, 1}},
-                                         ReducedCase{ui::resources::kLogo, kLogo, {105, 77}},
-                                         ReducedCase{ui::resources::kLogo, kLogo, {60, 50}}),
-                         [](const testing::TestParamInfo<ReducedCase>& info) {
-                           return std::string(info.param.path == std::string(ui::resources::kLogo) ? "Logo"
-                                                                                                   : "Background") +
-                                  "To" + sizeName(info.param.wanted);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReducedDecode,
+    testing::Values(ReducedCase{app::product().pictures.background.c_str(), kBackground, {1280, 650}},
+                    ReducedCase{app::product().pictures.background.c_str(), kBackground, {789, 628}},
+                    ReducedCase{app::product().pictures.background.c_str(), kBackground, {1, 1}},
+                    ReducedCase{app::product().pictures.logo.c_str(), kLogo, {105, 77}},
+                    ReducedCase{app::product().pictures.logo.c_str(), kLogo, {60, 50}}),
+    [](const testing::TestParamInfo<ReducedCase>& info) {
+      return std::string(info.param.path == std::string(app::product().pictures.logo.c_str()) ? "Logo" : "Background") +
+             "To" + sizeName(info.param.wanted);
+    });
 
 struct CorruptCase {
   const char* name;
@@ -150,7 +151,7 @@ TEST_P(CorruptJpeg, ThrowsJpegErrorNamingTheCause) {
 }
 
 std::vector<std::byte> logoWithMiddleOverwritten() {
-  auto data = resourceBytes(ui::resources::kLogo);
+  auto data = resourceBytes(app::product().pictures.logo.c_str());
   const std::size_t middle = data.size() / 2;
   std::fill(data.begin() + static_cast<std::ptrdiff_t>(middle) - 64,
             data.begin() + static_cast<std::ptrdiff_t>(middle) + 64, std::byte{0xFF});
@@ -158,7 +159,7 @@ std::vector<std::byte> logoWithMiddleOverwritten() {
 }
 
 std::vector<std::byte> logoTruncated(std::size_t keep) {
-  auto data = resourceBytes(ui::resources::kLogo);
+  auto data = resourceBytes(app::product().pictures.logo.c_str());
   data.resize(keep);
   return data;
 }
@@ -177,9 +178,10 @@ std::vector<std::byte> notAJpeg() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorruptJpeg,
     testing::Values(CorruptCase{"MiddleOverwritten", logoWithMiddleOverwritten, "Corrupt JPEG data"},
-                    CorruptCase{"TruncatedInTheData",
-                                [] { return logoTruncated(resourceBytes(ui::resources::kLogo).size() / 2); },
-                                "Premature end of JPEG file"},
+                    CorruptCase{
+                        "TruncatedInTheData",
+                        [] { return logoTruncated(resourceBytes(app::product().pictures.logo.c_str()).size() / 2); },
+                        "Premature end of JPEG file"},
                     CorruptCase{"TruncatedInTheHeader", [] { return logoTruncated(40); }, "Premature end of JPEG file"},
                     CorruptCase{"RandomBytes", notAJpeg, "Not a JPEG file"},
                     CorruptCase{"Empty", [] { return std::vector<std::byte>{}; }, "empty"}),

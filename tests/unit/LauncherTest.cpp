@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "BuildConfig.h"
 #include "GtkSupport.h"
 #include "WindowsSupport.h"
+#include "app/Product.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class Launcher : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(ui::Application::current(), nullptr);
     ASSERT_EQ(frmMain, nullptr);
-    launcher = std::make_unique<windows::TfrmRoot1>();
+    launcher = std::make_unique<windows::TfrmRoot1>(app::product());
   }
   void TearDown() override { launcher.reset(); }
 
@@ -63,12 +63,12 @@ TEST_F(Launcher, HasEveryComponentByNameAndKind) {
 }
 
 TEST_F(Launcher, ShowsItsCaptionsAndTexts) {
-  EXPECT_EQ(get<ui::SkinFrame>("suiForm1").caption(), "朔岚微信软件");
+  EXPECT_EQ(get<skin::SkinFrame>("suiForm1").caption(), "朔岚微信软件");
   EXPECT_EQ(get<ui::Label>("Label1").text(), "朔岚微信营销软件");
-  EXPECT_EQ(get<ui::Label>("Label2").text(), std::string("电话：") + build::kSupportPhone);
-  EXPECT_EQ(get<ui::SkinButton>("suiButton1").caption(), "连网模式");
-  EXPECT_EQ(get<ui::SkinButton>("suiButton2").caption(), "断网模式");
-  EXPECT_FALSE(get<ui::SkinFrame>("suiForm1").settings().canMaximize);
+  EXPECT_EQ(get<ui::Label>("Label2").text(), std::string("电话：") + app::product().supportPhone);
+  EXPECT_EQ(get<skin::SkinButton>("suiButton1").caption(), "连网模式");
+  EXPECT_EQ(get<skin::SkinButton>("suiButton2").caption(), "断网模式");
+  EXPECT_FALSE(get<skin::SkinFrame>("suiForm1").settings().canMaximize);
 }
 
 // The explanation is split over eight labels; read top to bottom they give the two paragraphs.
@@ -140,7 +140,7 @@ class LauncherButton : public Launcher, public testing::WithParamInterface<const
 
 // Both buttons do the same: the offline mode differs only on the hosted side.
 TEST_P(LauncherButton, CreatesTheHiddenMainWindowAndStartsTheTimers) {
-  get<ui::SkinButton>(GetParam()).click();
+  get<skin::SkinButton>(GetParam()).click();
   ASSERT_EQ(countOfKind(*launcher, "TfrmMain"), 1);
   auto* created = dynamic_cast<windows::TfrmMain*>(&launcher->componentAt(launcher->componentCount() - 1));
   ASSERT_NE(created, nullptr);
@@ -150,19 +150,19 @@ TEST_P(LauncherButton, CreatesTheHiddenMainWindowAndStartsTheTimers) {
   EXPECT_TRUE(timer1().enabled());
   EXPECT_TRUE(timer2().enabled());
   EXPECT_TRUE(launcher->modeChosen());
-  EXPECT_FALSE(get<ui::SkinButton>("suiButton1").widget().get_sensitive());
-  EXPECT_FALSE(get<ui::SkinButton>("suiButton2").widget().get_sensitive());
-  EXPECT_EQ(created->component<ui::WebBrowser>("WebBrowser1").address(), build::kStartUrl);
+  EXPECT_FALSE(get<skin::SkinButton>("suiButton1").widget().get_sensitive());
+  EXPECT_FALSE(get<skin::SkinButton>("suiButton2").widget().get_sensitive());
+  EXPECT_EQ(created->component<web::WebBrowser>("WebBrowser1").address(), app::product().startUrl);
 }
 
 // A button can still be clicked programmatically (or by a queued press) once insensitive.
 TEST_P(LauncherButton, ASecondPressOfEitherButtonCreatesNoSecondMainWindow) {
-  get<ui::SkinButton>(GetParam()).click();
+  get<skin::SkinButton>(GetParam()).click();
   windows::TfrmMain* first = frmMain;
   ASSERT_NE(first, nullptr);
   for (const char* again : {"suiButton1", "suiButton2", GetParam()}) {
     SCOPED_TRACE(again);
-    get<ui::SkinButton>(again).click();
+    get<skin::SkinButton>(again).click();
     EXPECT_EQ(countOfKind(*launcher, "TfrmMain"), 1);
     EXPECT_EQ(frmMain, first);
   }
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, LauncherButton, testing::Values("suiButton1", 
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(Launcher, ProgressTicksAdvanceByTenAndStopAtTheEnd) {
-  get<ui::SkinButton>("suiButton1").click();
+  get<skin::SkinButton>("suiButton1").click();
   auto& bar = get<ui::ProgressBar>("ProgressBar1");
   auto& gtkBar = dynamic_cast<Gtk::ProgressBar&>(bar.widget());
   for (int tick = 1; tick <= 13; ++tick) {
@@ -187,7 +187,7 @@ TEST_F(Launcher, ProgressTicksAdvanceByTenAndStopAtTheEnd) {
 
 TEST_F(Launcher, HandOverShowsTheMainWindowHidesTheLauncherAndStopsBothTimers) {
   launcher->show();
-  get<ui::SkinButton>("suiButton2").click();
+  get<skin::SkinButton>("suiButton2").click();
   ASSERT_NE(frmMain, nullptr);
   launcher->Timer1Timer();
   EXPECT_TRUE(frmMain->visible());
@@ -199,7 +199,7 @@ TEST_F(Launcher, HandOverShowsTheMainWindowHidesTheLauncherAndStopsBothTimers) {
 // The same hand-over driven by the launcher's own timers, re-timed to keep the test short.
 TEST_F(Launcher, HandOverHappensOnceFromItsOwnTimers) {
   launcher->show();
-  get<ui::SkinButton>("suiButton1").click();
+  get<skin::SkinButton>("suiButton1").click();
   timer2().setInterval(20);
   timer1().setInterval(400);
   ASSERT_TRUE(runUntil([&] { return !launcher->visible(); }, 10s));
@@ -219,7 +219,7 @@ TEST_F(Launcher, HandOverHappensOnceFromItsOwnTimers) {
 
 TEST_F(Launcher, DestroyingItDestroysTheMainWindowAndForgetsIt) {
   frmRoot1 = launcher.get();
-  get<ui::SkinButton>("suiButton1").click();
+  get<skin::SkinButton>("suiButton1").click();
   ASSERT_NE(frmMain, nullptr);
   GtkWindow* mainWindow = frmMain->window().gobj();
   auto isToplevel = [](GtkWindow* w) {

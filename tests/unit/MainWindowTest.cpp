@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "BuildConfig.h"
 #include "GtkSupport.h"
 #include "WindowsSupport.h"
+#include "app/Product.h"
+#include "ui/Application.h"
 
 namespace ui {
 void PrintTo(const Rect& r, std::ostream* os) {
@@ -25,7 +25,7 @@ class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(ui::Application::current(), nullptr);
-    main = std::make_unique<windows::TfrmMain>();
+    main = std::make_unique<windows::TfrmMain>(app::product());
   }
   void TearDown() override { main.reset(); }
 
@@ -37,11 +37,13 @@ class MainWindow : public testing::Test {
   std::unique_ptr<windows::TfrmMain> main;
 };
 
-TEST_F(MainWindow, StartsLoadingTheStartPageAtOnce) {
-  auto& browser = get<ui::WebBrowser>("WebBrowser1");
-  EXPECT_EQ(browser.address(), build::kStartUrl);
-  EXPECT_TRUE(main->inid());
-  EXPECT_EQ(browser.address(), build::kStartUrl);
+TEST_F(MainWindow, StartsLoadingTheStartPageAtOnceAndInidGoesBackToIt) {
+  auto& browser = get<web::WebBrowser>("WebBrowser1");
+  EXPECT_EQ(browser.address(), app::product().startUrl);
+  browser.navigate("http://127.0.0.1:9/elsewhere");
+  ASSERT_NE(browser.address(), app::product().startUrl);
+  main->inid();
+  EXPECT_EQ(browser.address(), app::product().startUrl);
 }
 
 TEST_F(MainWindow, HasEveryComponentByNameAndKind) {
@@ -63,16 +65,16 @@ TEST_F(MainWindow, HasEveryComponentByNameAndKind) {
 }
 
 TEST_F(MainWindow, ShowsItsCaptionsAndTheVendorsContacts) {
-  EXPECT_EQ(get<ui::SkinFrame>("suiMDIForm1").caption(), "朔岚微信软件");
-  EXPECT_EQ(get<ui::SkinFrame>("suiMDIForm1").settings().menuBarHeight, 29);
+  EXPECT_EQ(get<skin::SkinFrame>("suiMDIForm1").caption(), "朔岚微信软件");
+  EXPECT_EQ(get<skin::SkinFrame>("suiMDIForm1").settings().menuBarHeight, 29);
   EXPECT_EQ(get<ui::Label>("Label1").text(), "朔岚微信营销软件");
-  EXPECT_EQ(get<ui::Label>("Label2").text(), std::string("电话：") + build::kSupportPhone);
-  EXPECT_EQ(get<ui::UrlLabel>("suiURLLabel1").caption(), build::kSiteHost);
-  EXPECT_EQ(get<ui::UrlLabel>("suiURLLabel1").target(), build::kSiteHost);
+  EXPECT_EQ(get<ui::Label>("Label2").text(), std::string("电话：") + app::product().supportPhone);
+  EXPECT_EQ(get<skin::UrlLabel>("suiURLLabel1").caption(), app::product().siteHost);
+  EXPECT_EQ(get<skin::UrlLabel>("suiURLLabel1").target(), app::product().siteHost);
 }
 
 TEST_F(MainWindow, StatusBarHasFourEmptyPanels) {
-  const auto& bar = get<ui::StatusBar>("suiStatusBar1");
+  const auto& bar = get<skin::StatusBar>("suiStatusBar1");
   ASSERT_EQ(bar.panelCount(), 4u);
   for (std::size_t i = 0; i < bar.panelCount(); ++i) EXPECT_EQ(bar.panelText(i), "") << "panel " << i;
 }
@@ -128,8 +130,8 @@ TEST_F(MainWindow, IsAResizableWindowThatOpensMaximised) {
 TEST_F(MainWindow, LaysOutItsBandsAroundTheBrowser) {
   main->show();
   auto& client = main->client();
-  auto& skin = get<ui::SkinFrame>("suiMDIForm1");
-  auto& browser = get<ui::WebBrowser>("WebBrowser1").widget();
+  auto& skin = get<skin::SkinFrame>("suiMDIForm1");
+  auto& browser = get<web::WebBrowser>("WebBrowser1").widget();
   ASSERT_TRUE(runUntil([&] {
     const ui::Rect r = client.boundsOf(browser);
     return client.get_allocated_width() > 1 && r.width == client.get_allocated_width() &&
@@ -139,7 +141,7 @@ TEST_F(MainWindow, LaysOutItsBandsAroundTheBrowser) {
   EXPECT_EQ(client.boundsOf(skin.titleBar()), (ui::Rect{0, 0, w, 20}));
   EXPECT_EQ(client.boundsOf(skin.menuBand()), (ui::Rect{0, 20, w, 29}));
   EXPECT_EQ(client.boundsOf(get<ui::Panel>("Panel1").widget()), (ui::Rect{0, 49, w, 79}));
-  EXPECT_EQ(client.boundsOf(get<ui::StatusBar>("suiStatusBar1").widget()), (ui::Rect{0, h - 19, w, 19}));
+  EXPECT_EQ(client.boundsOf(get<skin::StatusBar>("suiStatusBar1").widget()), (ui::Rect{0, h - 19, w, 19}));
   EXPECT_EQ(client.boundsOf(get<ui::Picture>("Image1").widget()), (ui::Rect{0, 128, w, h - 147}));
   EXPECT_EQ(client.boundsOf(browser), (ui::Rect{0, 128, w, h - 147}));
   auto& header = get<ui::Panel>("Panel1").layout();

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 namespace {
 

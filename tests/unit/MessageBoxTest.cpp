@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GtkSupport.h"
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "GtkSupport.h"
-#include "Picture.h"
-#include "Resources.h"
+#include "app/Product.h"
+#include "platform/Resources.h"
+#include "ui/Picture.h"
 
 namespace {
 
 using namespace testsupport;
 
 std::vector<std::byte> logoBytes() {
-  const ui::resources::Bytes bytes(ui::resources::kLogo);
+  const platform::resources::Bytes bytes(app::product().pictures.logo.c_str());
   return {bytes.span().begin(), bytes.span().end()};
 }
 
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawnPicture,
                          });
 
 TEST(Picture, IsDecodedAgainWhenDrawnAtAnotherSize) {
-  ui::Picture picture("Image1", std::string(ui::resources::kLogo));
+  ui::Picture picture("Image1", std::string(app::product().pictures.logo.c_str()));
   Shown shown(picture, 10, 10);
   ASSERT_TRUE(picture.decoded());
   EXPECT_EQ(picture.decoded()->get_width(), 17);

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ProgressRange.h"
+#include "ui/ProgressRange.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "LoopSupport.h"
-#include "Timer.h"
+#include "ui/Timer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GtkSupport.h"
-#include "UrlLabel.h"
+#include "skin/UrlLabel.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Caption {
     label.onClick = [this] { log.push_back("onClick"); };
   }
   std::vector<std::string> log;
-  ui::UrlLabel label;
+  skin::UrlLabel label;
 };
 
 TEST(UrlLabel, ClickOpensTheTargetThenRunsOnClick) {

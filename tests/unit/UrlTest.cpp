@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "UrlLabel.h"
+#include "skin/UrlLabel.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void PrintTo(const AddressCase& c, std::ostream* os) {
 class SiteAddress : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(SiteAddress, IsTheTrimmedWebAddress) {
-  EXPECT_EQ(ui::siteAddress(GetParam().target), GetParam().address);
+  EXPECT_EQ(skin::siteAddress(GetParam().target), GetParam().address);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SiteAddress,
@@ -105,17 +105,17 @@ TEST_F(DefaultBrowser, RefusesAddressesThatAreNotWebAddresses) {
   for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "custom:open-me", "FILE:///tmp",
                               "www.a.example", "", " http://leading.space.example/"}) {
     SCOPED_TRACE(address);
-    EXPECT_FALSE(ui::openInDefaultBrowser(address));
+    EXPECT_FALSE(platform::openInDefaultBrowser(address));
   }
   // A web address launched afterwards is the only thing the recorder ever sees: had any of the
   // refused ones been launched, it would have arrived first.
-  ASSERT_TRUE(ui::openInDefaultBrowser("http://site.test.example/after"));
+  ASSERT_TRUE(platform::openInDefaultBrowser("http://site.test.example/after"));
   EXPECT_EQ(opened(1), "http://site.test.example/after\n");
 }
 
 TEST_F(DefaultBrowser, HandsWebAddressesToTheDefaultHandlerUnchanged) {
-  ASSERT_TRUE(ui::openInDefaultBrowser("https://x.example/a?b=c&d=e"));
-  ASSERT_TRUE(ui::openInDefaultBrowser("HTTP://site.test.example"));
+  ASSERT_TRUE(platform::openInDefaultBrowser("https://x.example/a?b=c&d=e"));
+  ASSERT_TRUE(platform::openInDefaultBrowser("HTTP://site.test.example"));
   const std::string text = opened(2);
   EXPECT_NE(text.find("https://x.example/a?b=c&d=e\n"), std::string::npos) << text;
   EXPECT_NE(text.find("HTTP://site.test.example\n"), std::string::npos) << text;

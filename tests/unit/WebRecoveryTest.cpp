@@ -6,17 +6,17 @@
 #include <fstream>
 #include <string>
 
-#include "CrashRecovery.h"
-#include "Downloads.h"
+#include "web/CrashRecovery.h"
+#include "web/Downloads.h"
 
 namespace {
 
-using Action = ui::CrashRecovery::Action;
+using Action = web::CrashRecovery::Action;
 using namespace std::chrono_literals;
 
 TEST(CrashRecovery, ReloadsOnceThenStopsWhenCrashesRepeatWithinTheWindow) {
-  ui::CrashRecovery recovery;
-  const auto t0 = ui::CrashRecovery::Clock::time_point{} + 100s;
+  web::CrashRecovery recovery;
+  const auto t0 = web::CrashRecovery::Clock::time_point{} + 100s;
   EXPECT_EQ(recovery.onCrash(t0), Action::Reload);
   EXPECT_EQ(recovery.onCrash(t0 + 3s), Action::ShowErrorPage);
   // Still inside the window of the previous crash: no reload loop.
@@ -24,15 +24,15 @@ TEST(CrashRecovery, ReloadsOnceThenStopsWhenCrashesRepeatWithinTheWindow) {
 }
 
 TEST(CrashRecovery, CrashesFarApartEachReload) {
-  ui::CrashRecovery recovery;
-  const auto t0 = ui::CrashRecovery::Clock::time_point{} + 100s;
+  web::CrashRecovery recovery;
+  const auto t0 = web::CrashRecovery::Clock::time_point{} + 100s;
   EXPECT_EQ(recovery.onCrash(t0), Action::Reload);
-  EXPECT_EQ(recovery.onCrash(t0 + ui::CrashRecovery::kWindow), Action::Reload);
-  EXPECT_EQ(recovery.onCrash(t0 + 3 * ui::CrashRecovery::kWindow), Action::Reload);
+  EXPECT_EQ(recovery.onCrash(t0 + web::CrashRecovery::kWindow), Action::Reload);
+  EXPECT_EQ(recovery.onCrash(t0 + 3 * web::CrashRecovery::kWindow), Action::Reload);
 }
 
 TEST(CrashPage, RetryLinkIsTheEscapedWebAddress) {
-  const std::string html = ui::crashPageHtml("http://a.example/x?q=\"><script>alert(1)</script>&b=1");
+  const std::string html = web::crashPageHtml("http://a.example/x?q=\"><script>alert(1)</script>&b=1");
   EXPECT_NE(html.find("href=\"http://a.example/x?q=&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;&amp;b=1\""),
             std::string::npos)
       << html;
@@ -42,7 +42,7 @@ TEST(CrashPage, RetryLinkIsTheEscapedWebAddress) {
 
 TEST(CrashPage, NoRetryLinkForOtherSchemes) {
   for (const char* address : {"javascript:alert(1)", "file:///etc/passwd", ""}) {
-    const std::string html = ui::crashPageHtml(address);
+    const std::string html = web::crashPageHtml(address);
     EXPECT_EQ(html.find("href="), std::string::npos) << address;
     EXPECT_EQ(html.find("javascript:"), std::string::npos) << address;
   }
@@ -54,11 +54,11 @@ TEST(PartialPath, IsAFreeNameBesideTheTarget) {
   const std::string dir = made;
   g_free(made);
   const std::string target = dir + "/report.txt";
-  EXPECT_EQ(ui::partialPathFor(target), target + ".part");
+  EXPECT_EQ(web::partialPathFor(target), target + ".part");
   std::ofstream(target + ".part") << "someone else's";
-  EXPECT_EQ(ui::partialPathFor(target), target + ".1.part");
+  EXPECT_EQ(web::partialPathFor(target), target + ".1.part");
   std::ofstream(target + ".1.part") << "and another";
-  EXPECT_EQ(ui::partialPathFor(target), target + ".2.part");
+  EXPECT_EQ(web::partialPathFor(target), target + ".2.part");
   for (const char* suffix : {".part", ".1.part"}) g_unlink((target + suffix).c_str());
   g_rmdir(dir.c_str());
 }

@@ -2,20 +2,20 @@
 // Helpers for the tests of the program's windows.
 #include <string>
 
-#include "Actions.h"
-#include "Component.h"
-#include "Label.h"
-#include "Main/FrmMain.h"
-#include "Panel.h"
-#include "Picture.h"
-#include "ProgressBar.h"
-#include "SkinButton.h"
-#include "SkinFrame.h"
-#include "StatusBar.h"
-#include "Timer.h"
-#include "Unit1/FrmRoot1.h"
-#include "UrlLabel.h"
-#include "WebBrowser.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinFrame.h"
+#include "skin/StatusBar.h"
+#include "skin/UrlLabel.h"
+#include "ui/Actions.h"
+#include "ui/Component.h"
+#include "ui/Label.h"
+#include "ui/Panel.h"
+#include "ui/Picture.h"
+#include "ui/ProgressBar.h"
+#include "ui/Timer.h"
+#include "web/WebBrowser.h"
+#include "windows/Main/FrmMain.h"
+#include "windows/Unit1/FrmRoot1.h"
 
 namespace testsupport {
 
@@ -24,15 +24,15 @@ inline std::string kindOf(const ui::Component* c) {
   if (!c) return "(missing)";
   if (dynamic_cast<const windows::TfrmMain*>(c)) return "TfrmMain";
   if (dynamic_cast<const ui::Label*>(c)) return "Label";
-  if (dynamic_cast<const ui::UrlLabel*>(c)) return "UrlLabel";
-  if (dynamic_cast<const ui::SkinButton*>(c)) return "SkinButton";
+  if (dynamic_cast<const skin::UrlLabel*>(c)) return "UrlLabel";
+  if (dynamic_cast<const skin::SkinButton*>(c)) return "SkinButton";
   if (dynamic_cast<const ui::ProgressBar*>(c)) return "ProgressBar";
   if (dynamic_cast<const ui::Timer*>(c)) return "Timer";
   if (dynamic_cast<const ui::Panel*>(c)) return "Panel";
   if (dynamic_cast<const ui::Picture*>(c)) return "Picture";
-  if (dynamic_cast<const ui::StatusBar*>(c)) return "StatusBar";
-  if (dynamic_cast<const ui::WebBrowser*>(c)) return "WebBrowser";
-  if (dynamic_cast<const ui::SkinFrame*>(c)) return "SkinFrame";
+  if (dynamic_cast<const skin::StatusBar*>(c)) return "StatusBar";
+  if (dynamic_cast<const web::WebBrowser*>(c)) return "WebBrowser";
+  if (dynamic_cast<const skin::SkinFrame*>(c)) return "SkinFrame";
   if (dynamic_cast<const ui::ActionList*>(c)) return "ActionList";
   if (dynamic_cast<const ui::ImageList*>(c)) return "ImageList";
   if (dynamic_cast<const ui::Action*>(c)) return "Action";

@@ -1,4 +1,4 @@
-#include "Main/BrowserInputFilter.h"
+#include "windows/Main/BrowserInputFilter.h"
 
 namespace windows {
 

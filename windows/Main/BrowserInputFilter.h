@@ -1,16 +1,17 @@
 #pragma once
-// The main window's input filter: right-button presses and releases, and context-menu requests,
-// aimed at a window inside the embedded browser are dropped before dispatch, so the page sees no
-// right-button input. Events for the browser control's own window, or anywhere else, pass.
+// The main window's input filter: right-button presses and releases aimed at a window inside the
+// embedded browser are dropped before dispatch, so the page sees no right-button input. Events for
+// the browser control's own window, or anywhere else, pass.
 // GDK has no event of its own for a context-menu request: the keyboard's (Menu, Shift+F10) comes
-// as a key press, which reaches the page; the browser control then shows no menu for it.
+// as a key press, which passes; the page receives its DOM contextmenu event, and the browser
+// control opens no menu for it.
 #include <gdk/gdk.h>
 
 #include <optional>
 
 namespace windows {
 
-enum class InputKind { RightButtonDown, RightButtonUp, ContextMenu, Other };
+enum class InputKind { RightButtonDown, RightButtonUp, Other };
 
 InputKind inputKind(const GdkEvent& event);
 

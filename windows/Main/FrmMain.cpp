@@ -1,25 +1,23 @@
-#include "Main/FrmMain.h"
+#include "windows/Main/FrmMain.h"
 
 #include <array>
 
-#include "Application.h"
-#include "ApplicationEvents.h"
-#include "Label.h"
-#include "Main/BrowserInputFilter.h"
-#include "Main/MainWindowEntry.h"
-#include "MessageBox.h"
-#include "Picture.h"
-#include "Resources.h"
-#include "Root/HeaderBand.h"
-#include "Root/Texts.h"
-#include "StatusBar.h"
-#include "UrlLabel.h"
-#include "WebBrowser.h"
-#include "WebEngine.h"
+#include "skin/StatusBar.h"
+#include "skin/UrlLabel.h"
+#include "ui/Application.h"
+#include "ui/ApplicationEvents.h"
+#include "ui/Label.h"
+#include "ui/MessageBox.h"
+#include "ui/Picture.h"
+#include "web/WebBrowser.h"
+#include "web/WebEngine.h"
+#include "windows/Main/BrowserInputFilter.h"
+#include "windows/Main/MainWindowEntry.h"
+#include "windows/Root/HeaderBand.h"
 
 // The module's entry point: the launcher creates its main window through it.
-extern "C" windows::TfrmMain* shuolan_create_main_form(ui::Component* owner) {
-  return &owner->own<windows::TfrmMain>();
+extern "C" windows::TfrmMain* main_window_create(ui::Component* owner, const windows::Product* product) {
+  return &owner->own<windows::TfrmMain>(*product);
 }
 
 namespace windows {
@@ -34,13 +32,13 @@ ui::FormSettings formSettings() {
   s.minHeight = 50;
   s.resizable = true;
   s.maximized = true;
-  s.color = 15198183;
+  s.color = skin::kSkinGrey;
   return s;
 }
 
-ui::SkinFrameSettings skinSettings() {
-  ui::SkinFrameSettings s;
-  s.caption = texts::kCaption;
+skin::SkinFrameSettings skinSettings(const Product& product) {
+  skin::SkinFrameSettings s;
+  s.caption = product.caption;
   s.menuBarHeight = 29;  // with the 20-pixel title bar: the first 49 pixels
   s.buttonTop = 2;
   return s;
@@ -65,27 +63,39 @@ constexpr std::array<WindowActionRow, 6> kWindowActions{{
 
 }  // namespace
 
-TfrmMain::TfrmMain() : TfrmRoot("frmMain", formSettings()) {
-  addSkin("suiMDIForm1", skinSettings());
-  auto& band = addHeaderBand(*this, {0, 49, 789, 79}, 4);
-  auto& contact = place<ui::Panel>(band.layout(), {500, 1, 288, 77}, ui::Align::Right, 0, "Panel2",
-                                   ui::Rect{500, 1, 288, 77}, ui::clWindow);
-  place<ui::Label>(contact.layout(), {0, 30, 192, 19}, ui::Align::None, -1, "Label2", texts::phoneCaption(),
-                   ui::FontSpec{"MS Sans Serif", 19, true, true, false, ui::clTeal}, ui::Justify::Right);
-  place<ui::UrlLabel>(contact.layout(), {65, 55, 112, 17}, ui::Align::None, -1, "suiURLLabel1", build::kSiteHost,
-                      build::kSiteHost, ui::FontSpec{"Tahoma", 14, false, false, true, ui::clBlue}, ui::clRed);
-  place<ui::StatusBar>(client(), {0, 756, 789, 19}, ui::Align::Bottom, -1, "suiStatusBar1",
-                       std::vector<int>{180, 200, 150, 50}, ui::TColor{15198183});
+TfrmMain::TfrmMain(const Product& product)
+    : TfrmRoot("frmMain", formSettings(), product),
+      suiMDIForm1_(skin::addFrame(*this, "suiMDIForm1", skinSettings(product))),
+      panel1_(addHeaderBand(*this, {0, 49, 789, 79}, 4)),
+      webBrowser1_(placePageArea()) {
+  placeContactPanel();
+  placeNonVisualComponents();
+  FormCreate();
+}
+
+web::WebBrowser& TfrmMain::placePageArea() {
+  place<skin::StatusBar>(client(), {0, 756, 789, 19}, ui::Align::Bottom, -1, "suiStatusBar1",
+                         std::vector<int>{180, 200, 150, 50}, skin::kSkinGrey);
   // The watermark lies beneath the browser, which covers it.
-  place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1",
-                     std::string(ui::resources::kBackground));
+  place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1", product().pictures.background);
   auto* app = ui::Application::current();
-  auto& browser = place<ui::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1",
-                                        app ? &ui::WebEngine::of(*app) : nullptr);
+  auto& browser = place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1",
+                                         app ? &web::WebEngine::of(*app, product().web) : nullptr);
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
-  browser_ = &browser;
+  return browser;
+}
 
+void TfrmMain::placeContactPanel() {
+  auto& contact = place<ui::Panel>(panel1_.layout(), {500, 1, 288, 77}, ui::Align::Right, 0, "Panel2",
+                                   ui::Rect{500, 1, 288, 77}, ui::clWindow);
+  place<ui::Label>(contact.layout(), {0, 30, 192, 19}, ui::Align::None, -1, "Label2", product().phoneCaption(),
+                   ui::FontSpec{"MS Sans Serif", 19, true, true, false, ui::clTeal}, ui::Justify::Right);
+  place<skin::UrlLabel>(contact.layout(), {65, 55, 112, 17}, ui::Align::None, -1, "suiURLLabel1", product().siteHost,
+                        product().siteHost, ui::FontSpec{"Tahoma", 14, false, false, true, ui::clBlue}, ui::clRed);
+}
+
+void TfrmMain::placeNonVisualComponents() {
   auto& windowActions = own<ui::ActionList>("WindsowActionList", nullptr);
   for (const auto& row : kWindowActions)
     windowActions.own<ui::Action>(row.name, ui::Action::Settings{.caption = row.caption,
@@ -93,11 +103,10 @@ TfrmMain::TfrmMain() : TfrmRoot("frmMain", formSettings()) {
                                                                  .category = "Window",
                                                                  .hint = row.hint,
                                                                  .enabled = false});
-  if (app)
+  if (ui::Application::current())
     own<ui::ApplicationEvents>("ApplicationEvents1", [this](GdkEvent* message, bool& handled) {
       ApplicationEvents1Message(message, handled);
     });
-  FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
@@ -106,20 +115,18 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
-  component<ui::WebBrowser>("WebBrowser1").navigate(build::kStartUrl);
+  webBrowser1_.navigate(product().startUrl);
 }
 
-bool TfrmMain::inid() {
-  component<ui::WebBrowser>("WebBrowser1").navigate(build::kStartUrl);
-  return true;
+void TfrmMain::inid() {
+  webBrowser1_.navigate(product().startUrl);
 }
 
 void TfrmMain::ApplicationEvents1Message(GdkEvent* message, bool& handled) {
-  auto& browser = *browser_;
   // Until the browser's window exists no window can lie inside it; asking for it earlier would
   // realise the hidden main window before its first size is known.
-  if (!browser.widget().get_realized()) return;
-  GdkWindow* browserWindow = browser.nativeWindow();
+  if (!webBrowser1_.widget().get_realized()) return;
+  GdkWindow* browserWindow = webBrowser1_.nativeWindow();
   if (auto verdict = filterVerdict(isDescendant(message->any.window, browserWindow), inputKind(*message)))
     handled = *verdict;
 }

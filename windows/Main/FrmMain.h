@@ -3,24 +3,26 @@
 // and the question before the program ends.
 #include <gdk/gdk.h>
 
-#include "Root/FrmRoot.h"
+#include "skin/SkinFrame.h"
+#include "ui/Panel.h"
+#include "windows/Root/FrmRoot.h"
 
-namespace ui {
-class WebBrowser;
+namespace web {
+class WebBrowser;  // the launcher includes this header without the web engine's
 }
 
 namespace windows {
 
 class TfrmMain : public TfrmRoot {
  public:
-  TfrmMain();
+  explicit TfrmMain(const Product& product);
   ~TfrmMain() override;
 
-  // Navigates the browser to the start page again; always succeeds.
-  bool inid();
+  // Navigates the browser to the start page again.
+  void inid();
 
   // Sees every queued event of the application while this window exists: keeps right-button
-  // input and context-menu requests away from the page.
+  // input away from the page.
   void ApplicationEvents1Message(GdkEvent* message, bool& handled);
 
  protected:
@@ -28,7 +30,13 @@ class TfrmMain : public TfrmRoot {
   void FormClose(ui::CloseAction& action) override;
 
  private:
-  ui::WebBrowser* browser_ = nullptr;  // WebBrowser1, asked for on every queued event
+  void placeContactPanel();
+  web::WebBrowser& placePageArea();
+  void placeNonVisualComponents();
+
+  skin::SkinFrame& suiMDIForm1_;
+  ui::Panel& panel1_;
+  web::WebBrowser& webBrowser1_;
 };
 
 }  // namespace windows

@@ -1,8 +1,8 @@
-#include "FrmRoot.h"
+#include "windows/Root/FrmRoot.h"
 
 #include <array>
 
-#include "Resources.h"
+#include "platform/Resources.h"
 
 namespace windows {
 namespace {
@@ -50,11 +50,12 @@ ui::FormSettings TfrmRoot::defaults() {
   return s;
 }
 
-TfrmRoot::TfrmRoot(std::string name, const ui::FormSettings& settings) : ui::Form(std::move(name), settings) {
+TfrmRoot::TfrmRoot(std::string name, const ui::FormSettings& settings, const Product& product)
+    : ui::Form(std::move(name), settings), product_(product) {
   // Created in the order the base window lists them; nothing in the program uses them.
   own<ui::InertComponent>("suiThem", "TsuiThemeManager");
   auto& actions = own<ui::ActionList>("cmdAction", nullptr);
-  auto& images = own<ui::ImageList>("imgAction", ui::resources::png(ui::resources::kGlyphs), 16, 16);
+  auto& images = own<ui::ImageList>("imgAction", platform::resources::png(product.pictures.glyphs), 16, 16);
   actions.setImages(&images);
   for (const auto& row : kActions)
     actions.own<ui::Action>(

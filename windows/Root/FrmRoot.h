@@ -2,9 +2,10 @@
 // The base window every window of the program derives from: its font, its default settings and
 // the non-visual components each window inherits (theme manager, the document commands' action
 // list and glyphs, popup menus, report, data set and export filters).
-#include "Actions.h"
-#include "Fonts.h"
-#include "Form.h"
+#include "ui/Actions.h"
+#include "ui/Fonts.h"
+#include "ui/Form.h"
+#include "windows/Root/Product.h"
 
 namespace windows {
 
@@ -15,8 +16,13 @@ class TfrmRoot : public ui::Form {
   // The base window's own settings; a derived window starts from these and overrides some.
   static ui::FormSettings defaults();
 
+  const Product& product() const { return product_; }
+
  protected:
-  TfrmRoot(std::string name, const ui::FormSettings& settings);
+  TfrmRoot(std::string name, const ui::FormSettings& settings, const Product& product);
+
+ private:
+  const Product& product_;
 };
 
 }  // namespace windows

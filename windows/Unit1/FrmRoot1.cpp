@@ -1,14 +1,13 @@
-#include "Unit1/FrmRoot1.h"
+#include "windows/Unit1/FrmRoot1.h"
 
 #include <array>
 
-#include "Label.h"
-#include "Main/FrmMain.h"
-#include "Main/MainWindowEntry.h"
-#include "ProgressBar.h"
-#include "Root/HeaderBand.h"
-#include "Root/Texts.h"
-#include "SkinButton.h"
+#include "platform/Log.h"
+#include "ui/Label.h"
+#include "ui/MessageBox.h"
+#include "windows/Main/FrmMain.h"
+#include "windows/Main/MainWindowEntry.h"
+#include "windows/Root/HeaderBand.h"
 
 windows::TfrmRoot1* frmRoot1 = nullptr;
 windows::TfrmMain* frmMain = nullptr;
@@ -25,13 +24,13 @@ ui::FormSettings formSettings() {
   s.minHeight = 23;
   s.resizable = false;
   s.centred = true;
-  s.color = 15198183;
+  s.color = skin::kSkinGrey;
   return s;
 }
 
-ui::SkinFrameSettings skinSettings() {
-  ui::SkinFrameSettings s;
-  s.caption = texts::kCaption;
+skin::SkinFrameSettings skinSettings(const Product& product) {
+  skin::SkinFrameSettings s;
+  s.caption = product.caption;
   s.menuBarHeight = 0;
   s.buttonTop = 4;
   s.canMaximize = false;  // the launcher keeps its size
@@ -60,21 +59,27 @@ const ui::FontSpec kButtonFont{"Tahoma", 11, false, false, false, ui::clBlack};
 
 }  // namespace
 
-TfrmRoot1::TfrmRoot1() : TfrmRoot("frmRoot1", formSettings()) {
-  addSkin("suiForm1", skinSettings());
-  auto& band = addHeaderBand(*this, {0, 20, 456, 79}, 1);
+TfrmRoot1::TfrmRoot1(const Product& product)
+    : TfrmRoot("frmRoot1", formSettings(), product),
+      suiForm1_(skin::addFrame(*this, "suiForm1", skinSettings(product))),
+      panel1_(addHeaderBand(*this, {0, 20, 456, 79}, 1)),
+      suiButton1_(place<skin::SkinButton>(client(), {224, 118, 129, 82}, ui::Align::None, 2, "suiButton1", "连网模式",
+                                          kButtonFont, [this] { suiButton1Click(); })),
+      suiButton2_(place<skin::SkinButton>(client(), {224, 214, 129, 81}, ui::Align::None, 3, "suiButton2", "断网模式",
+                                          kButtonFont, [this] { suiButton2Click(); })),
+      progressBar1_(
+          place<ui::ProgressBar>(client(), {5, 301, 451, 17}, ui::Align::None, 4, "ProgressBar1", 0, 100, 10)),
+      timer1_(own<ui::Timer>("Timer1", 6000, [this] { Timer1Timer(); })),
+      timer2_(own<ui::Timer>("Timer2", 1000, [this] { Timer2Timer(); })) {
+  placeModeTexts();
+}
+
+void TfrmRoot1::placeModeTexts() {
   // The contact caption stands beyond the band's right edge: it is not seen in the launcher.
-  place<ui::Label>(band.layout(), {752, 24, 177, 19}, ui::Align::None, -1, "Label2", texts::phoneCaption(),
+  place<ui::Label>(panel1_.layout(), {752, 24, 177, 19}, ui::Align::None, -1, "Label2", product().phoneCaption(),
                    ui::FontSpec{"MS Sans Serif", 19, false, true, false, ui::clTeal}, ui::Justify::Right);
   for (const auto& row : kModeTexts)
     place<ui::Label>(client(), row.bounds, ui::Align::None, -1, row.name, row.text, font());
-  place<ui::SkinButton>(client(), {224, 118, 129, 82}, ui::Align::None, 2, "suiButton1", "连网模式", kButtonFont,
-                        [this] { suiButton1Click(); });
-  place<ui::SkinButton>(client(), {224, 214, 129, 81}, ui::Align::None, 3, "suiButton2", "断网模式", kButtonFont,
-                        [this] { suiButton2Click(); });
-  place<ui::ProgressBar>(client(), {5, 301, 451, 17}, ui::Align::None, 4, "ProgressBar1", 0, 100, 10);
-  own<ui::Timer>("Timer1", 6000, [this] { Timer1Timer(); });
-  own<ui::Timer>("Timer2", 1000, [this] { Timer2Timer(); });
 }
 
 TfrmRoot1::~TfrmRoot1() {
@@ -86,27 +91,38 @@ void TfrmRoot1::suiButton1Click() {
   // One main window per run: once a mode is chosen the buttons no longer act.
   if (modeChosen_) return;
   modeChosen_ = true;
-  component<ui::SkinButton>("suiButton1").widget().set_sensitive(false);
-  component<ui::SkinButton>("suiButton2").widget().set_sensitive(false);
-  frmMain = &createMainForm(*this);  // created hidden; it starts loading the start page at once
-  component<ui::Timer>("Timer1").setEnabled(true);
-  component<ui::Timer>("Timer2").setEnabled(true);
+  suiButton1_.widget().set_sensitive(false);
+  suiButton2_.widget().set_sensitive(false);
+  try {
+    frmMain = &createMainForm(*this, product());  // created hidden; it starts loading the start page at once
+  } catch (const std::exception& e) {
+    // Without its main window the program cannot go on: say so, and let the user try again.
+    platform::logWarning("the main window cannot be loaded: %s", e.what());
+    modeChosen_ = false;
+    suiButton1_.widget().set_sensitive(true);
+    suiButton2_.widget().set_sensitive(true);
+    ui::messageBox(&window(), std::string("主窗口无法加载，程序安装可能不完整。\n") + e.what(), "错误",
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  timer1_.setEnabled(true);
+  timer2_.setEnabled(true);
 }
 
 void TfrmRoot1::suiButton2Click() {
-  component<ui::SkinButton>("suiButton1").click();
+  suiButton1_.click();
 }
 
 void TfrmRoot1::Timer1Timer() {
   // The hand-over happens once: later ticks would pull a minimised main window back to the front.
-  component<ui::Timer>("Timer1").setEnabled(false);
-  component<ui::Timer>("Timer2").setEnabled(false);
+  timer1_.setEnabled(false);
+  timer2_.setEnabled(false);
   frmMain->bringToFront();
   hide();
 }
 
 void TfrmRoot1::Timer2Timer() {
-  component<ui::ProgressBar>("ProgressBar1").stepIt();
+  progressBar1_.stepIt();
 }
 
 }  // namespace windows

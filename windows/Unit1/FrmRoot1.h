@@ -1,14 +1,18 @@
 #pragma once
 // The launcher: explains the online and offline modes, offers a button for each and, once one is
 // pressed, hands over to the main window after six seconds while its progress bar advances.
-#include "Root/FrmRoot.h"
-#include "Timer.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinFrame.h"
+#include "ui/Panel.h"
+#include "ui/ProgressBar.h"
+#include "ui/Timer.h"
+#include "windows/Root/FrmRoot.h"
 
 namespace windows {
 
 class TfrmRoot1 : public TfrmRoot {
  public:
-  TfrmRoot1();
+  explicit TfrmRoot1(const Product& product);
   ~TfrmRoot1() override;
 
   void suiButton1Click();
@@ -19,6 +23,15 @@ class TfrmRoot1 : public TfrmRoot {
   bool modeChosen() const { return modeChosen_; }
 
  private:
+  void placeModeTexts();
+
+  skin::SkinFrame& suiForm1_;
+  ui::Panel& panel1_;
+  skin::SkinButton& suiButton1_;
+  skin::SkinButton& suiButton2_;
+  ui::ProgressBar& progressBar1_;
+  ui::Timer& timer1_;
+  ui::Timer& timer2_;
   bool modeChosen_ = false;
 };
 

@@ -1,20 +1,20 @@
-#include "BuildConfig.h"
-#include "Main/MainWindowEntry.h"
-#include "SharedModule.h"
+#include "platform/SharedModule.h"
+#include "windows/Main/MainWindowEntry.h"
 
 // Defined only where the main window is linked in (the tests); the program loads it instead.
-extern "C" windows::TfrmMain* shuolan_create_main_form(ui::Component* owner) __attribute__((weak));
+extern "C" windows::TfrmMain* main_window_create(ui::Component* owner, const windows::Product* product)
+    __attribute__((weak));
 
 namespace windows {
 
-TfrmMain& createMainForm(ui::Component& owner) {
-  if (shuolan_create_main_form) return *shuolan_create_main_form(&owner);
-  using Entry = TfrmMain* (*)(ui::Component*);
-  // Installed beside the program's libraries; in a build tree, beside the program.
-  const std::string dir = ui::programDirectory();
-  const ui::SharedModule module({dir + "/" + build::kWebModule, dir + "/libshuolan-web.so"});
-  auto entry = reinterpret_cast<Entry>(module.symbol("shuolan_create_main_form"));
-  return *entry(&owner);
+TfrmMain& createMainForm(ui::Component& owner, const Product& product) {
+  if (main_window_create) return *main_window_create(&owner, &product);
+  using Entry = TfrmMain* (*)(ui::Component*, const Product*);
+  std::vector<std::string> paths;
+  for (const auto& relative : product.mainWindowModules) paths.push_back(platform::programDirectory() + "/" + relative);
+  const platform::SharedModule module(paths);
+  auto entry = reinterpret_cast<Entry>(module.symbol("main_window_create"));
+  return *entry(&owner, &product);
 }
 
 }  // namespace windows

@@ -1,0 +1,83 @@
+#pragma once
+// The skin's frame for an undecorated window: a title bar with the application icon, the caption
+// and the four title-bar buttons, an optional menu band under it, and the window menu. Dragging
+// the bar moves the window, a double click maximises or restores it.
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+
+#include "skin/SkinStyle.h"
+#include "skin/TitleButton.h"
+#include "ui/Colors.h"
+#include "ui/Component.h"
+#include "ui/Fonts.h"
+
+namespace ui {
+class Form;
+}
+
+namespace skin {
+
+struct SkinFrameSettings {
+  std::string caption;
+  ui::FontSpec titleFont{"Tahoma", 11, true, false, false, ui::clBlack};
+  ui::TColor color = kSkinGrey;
+  ui::TColor menuBarColor = kSkinGrey;
+  ui::TColor borderColor = kFrameGrey;
+  ui::TColor inactiveCaptionColor = ui::clInactiveCaption;
+  int borderWidth = 1;
+  int titleBarHeight = 20;
+  int menuBarHeight = 0;
+  int buttonTop = 4;
+  bool drawAppIcon = true;
+  bool canMaximize = true;
+};
+
+class SkinFrame : public ui::Component {
+ public:
+  // `requestClose` runs the window's close request (the form decides what closing means).
+  SkinFrame(std::string name, Gtk::Window& window, const SkinFrameSettings& settings,
+            std::function<void()> requestClose);
+
+  const SkinFrameSettings& settings() const { return settings_; }
+  std::string caption() const { return caption_.get_text(); }
+  Gtk::Widget& titleBar() { return bar_; }
+  Gtk::Widget& menuBand() { return band_; }
+  void popupWindowMenu(const GdkEvent* trigger);
+  void toggleMaximized();
+  // Paints the frame border over the window's edge.
+  void drawBorder(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) const;
+
+ private:
+  bool onBarPress(GdkEventButton* event);
+  void onWindowState(GdkWindowState state);
+  void buildMenu();
+  void refreshCaptionColour();
+
+  Gtk::Window& window_;
+  SkinFrameSettings settings_;
+  std::function<void()> requestClose_;
+  bool maximized_ = false;
+
+  Gtk::EventBox bar_;
+  Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 2};
+  Gtk::EventBox iconBox_;
+  Gtk::Image icon_;
+  Gtk::Label caption_;
+  Gtk::DrawingArea band_;
+  Gtk::Menu menu_;
+  TitleButton* maxButton_ = nullptr;
+  TitleButton* controlBox_ = nullptr;
+};
+
+// Gives the form the skin's frame: the title bar (and the menu band, if any) along the top of its
+// client area, and the border around the window. The form owns the frame.
+SkinFrame& addFrame(ui::Form& form, std::string name, const SkinFrameSettings& settings);
+
+}  // namespace skin

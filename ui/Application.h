@@ -1,0 +1,61 @@
+#pragma once
+// The application object: its title, its forms (the first created is the main form), the message
+// loop and termination. Closing the main form ends the application.
+#include <gtkmm/application.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/Component.h"
+#include "ui/EventHook.h"
+
+namespace ui {
+
+class Form;
+
+class Application : public Component {
+ public:
+  explicit Application(const std::string& applicationId);
+  ~Application() override;
+
+  // The one application object of the process, or nullptr while there is none.
+  static Application* current();
+
+  // Connects to the display and prepares the toolkit; forms can be created afterwards.
+  void initialize();
+  const std::string& title() const { return title_; }
+  // The title window managers, task bars and switchers show for every window of the application.
+  void setTitle(const std::string& title);
+  // The icon of every window of the application (task bar, switcher, the skin's title bars).
+  void setIcon(const Glib::RefPtr<Gdk::Pixbuf>& icon);
+
+  // Creates a form owned by the application; the first one becomes the main form.
+  template <class T, class... Args>
+  T& createForm(Args&&... args) {
+    T& form = own<T>(std::forward<Args>(args)...);
+    if (!mainForm_) mainForm_ = &form;
+    return form;
+  }
+  Form* mainForm() const { return mainForm_; }
+
+  // Shows the main form and runs the message loop until termination is requested.
+  int run();
+  void terminate();
+  bool terminated() const { return terminated_; }
+
+  // Every queued event passes the hook's filters before it is dispatched.
+  EventHook& eventHook() { return eventHook_; }
+
+  // Joins a window to the application (title, icon, session); forms do this themselves.
+  void adopt(Gtk::Window& window);
+
+ private:
+  Glib::RefPtr<Gtk::Application> gtk_;
+  EventHook eventHook_;
+  std::string title_;
+  Form* mainForm_ = nullptr;
+  bool terminated_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,25 @@
+#pragma once
+// What to do when the page's web process dies: reload at once, unless it died again within a short
+// window, in which case an error page with a retry button is shown instead of a reload loop.
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace web {
+
+class CrashRecovery {
+ public:
+  using Clock = std::chrono::steady_clock;
+  enum class Action { Reload, ShowErrorPage };
+  static constexpr std::chrono::seconds kWindow{10};
+
+  Action onCrash(Clock::time_point now);
+
+ private:
+  std::optional<Clock::time_point> lastCrash_;
+};
+
+// The error page shown after repeated crashes; `address` (escaped here) is what "重试" opens.
+std::string crashPageHtml(const std::string& address);
+
+}  // namespace web

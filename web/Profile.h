@@ -1,0 +1,15 @@
+#pragma once
+// Who the web engine works for: the program's name, which names its data and cache folders (so
+// differently branded builds never share a login), and the policy for the pages of its site.
+#include <string>
+
+#include "web/SitePolicy.h"
+
+namespace web {
+
+struct Profile {
+  std::string programName;
+  SitePolicy site;
+};
+
+}  // namespace web

@@ -1,0 +1,28 @@
+#pragma once
+// What the pages the program shows may do, decided in one place from the product's description
+// of its site: which hosts are the vendor's own and which schemes may leave for the desktop.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+struct SitePolicy {
+  // Host names of the vendor's site, in lower case.
+  std::vector<std::string> ownHosts;
+  // Schemes a page may hand to the desktop (default browser, mail program) from a user's gesture.
+  std::vector<std::string> desktopSchemes{"http", "https"};
+
+  // Whether the address is on one of the vendor's own hosts.
+  bool isOwnSite(std::string_view address) const;
+};
+
+// What becomes of an address a page wants in a new window.
+enum class NewWindowVerdict { OpenOnDesktop, Refuse };
+NewWindowVerdict decideNewWindow(const SitePolicy& policy, std::string_view address, bool userGesture);
+
+// Every permission a page asks for (notifications, location, camera, microphone, ...) is denied.
+enum class PermissionVerdict { Grant, Deny };
+PermissionVerdict decidePermission(const SitePolicy& policy, std::string_view origin);
+
+}  // namespace web

@@ -1,0 +1,58 @@
+#pragma once
+// The embedded web browser: a WebKit view inside a host widget with a window of its own, so that
+// "the browser control's window" and "a window inside the page" are distinct. New windows and
+// permission requests are decided by the engine's site policy; the page comes back when its web
+// process dies.
+#include <gtkmm/eventbox.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/GObjectPtr.h"
+#include "ui/Control.h"
+#include "web/CrashRecovery.h"
+#include "web/SitePolicy.h"
+
+namespace web {
+
+class WebEngine;
+
+class WebBrowser : public ui::Control {
+ public:
+  // Without an engine the view uses WebKit's default context (no stored data, no sandbox) and the
+  // default site policy.
+  explicit WebBrowser(std::string name, const WebEngine* engine = nullptr);
+  ~WebBrowser() override;
+  Gtk::Widget& widget() override { return host_; }
+  WebKitWebView* view() const { return view_.get(); }
+
+  // Starts loading the address and returns at once; the page loads on its own.
+  void navigate(const std::string& address);
+  std::string address() const;
+
+  // The control's own window, which holds the page's windows. Made on first request.
+  GdkWindow* nativeWindow();
+  // Whether the engine may show its context menu (by mouse or keyboard) over the page.
+  void setContextMenuEnabled(bool enabled) { contextMenuEnabled_ = enabled; }
+
+  // Hands addresses that the page wants in a new window to the desktop; replaceable for tests.
+  std::function<bool(const std::string&)> openExternally;
+
+ private:
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  void openNewWindow(WebKitNavigationAction* action);
+  static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+
+  Gtk::EventBox host_;
+  platform::GObjectPtr<WebKitWebView> view_;
+  SitePolicy policy_;
+  bool contextMenuEnabled_ = true;
+  CrashRecovery recovery_;
+  std::string lastAddress_;
+};
+
+}  // namespace web

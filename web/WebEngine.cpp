@@ -1,0 +1,84 @@
+#include "web/WebEngine.h"
+
+#include <glib/gstdio.h>
+
+#include <filesystem>
+
+#include "platform/Log.h"
+
+namespace web {
+
+WebEngineFolders WebEngineFolders::forProgram(const std::string& program) {
+  const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / program / "webkit";
+  const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / program / "webkit";
+  return {data.string(), cache.string()};
+}
+
+bool sandboxAvailable() {
+  gchar* bwrap = g_find_program_in_path("bwrap");
+  if (!bwrap) return false;
+  // The smallest sandbox WebKit itself would build on: a fresh user, mount and pid namespace.
+  const gchar* argv[] = {
+      bwrap,  "--unshare-user-try", "--unshare-pid", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "true",
+      nullptr};
+  gint status = -1;
+  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                                    static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                                    nullptr, nullptr, nullptr, nullptr, &status, nullptr);
+  g_free(bwrap);
+  return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+bool gpuAvailable() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const auto name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 && g_access(entry.path().c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
+
+WebEngine& WebEngine::of(ui::Component& application, const Profile& profile) {
+  if (auto* engine = dynamic_cast<WebEngine*>(application.findComponent("WebEngine"))) return *engine;
+  return application.own<WebEngine>("WebEngine", profile, WebEngineFolders::forProgram(profile.programName));
+}
+
+WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFolders& folders)
+    : ui::Component(std::move(name)),
+      profile_(profile),
+      data_(platform::adoptGObject(webkit_website_data_manager_new(
+          "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr))) {
+  // A certificate error shows the engine's error page; nothing can wave it through.
+  webkit_website_data_manager_set_tls_errors_policy(data_.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
+  const std::string cookies = folders.data + "/cookies.sqlite";
+  g_mkdir_with_parents(folders.data.c_str(), 0700);
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_.get()),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+  // Without a GPU the DMA-BUF renderer only adds Mesa's software GL (llvmpipe threads, about
+  // 6 MiB) to the program; WebKit then shares its software-drawn frames through memory.
+  if (!gpuAvailable()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  const bool sandboxed = sandboxAvailable();
+  if (!sandboxed) {
+    platform::logWarning("the web page runs without WebKit's sandbox: bubblewrap cannot start here");
+    g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
+  }
+  context_ = platform::adoptGObject(webkit_web_context_new_with_website_data_manager(data_.get()));
+  webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
+  downloads_ = std::make_unique<DownloadSaver>(context_.get());
+}
+
+WebEngine::~WebEngine() = default;
+
+void WebEngine::configure(WebKitWebView* view) const {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  // Without a GPU, WebKit's compositing runs on the CPU anyway; drawing straight in software
+  // needs about a quarter less memory, and the page is painted before the window first shows.
+  if (!gpuAvailable())
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Pages open new windows only from a user's gesture; those go to the default browser.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+}
+
+}  // namespace web

@@ -1,0 +1,52 @@
+#pragma once
+// The web engine the program's browsers share: one WebKit context whose cookies, local storage
+// and cache live in the program's own folders (so a login lasts across restarts), with safe
+// defaults made explicit: TLS errors are never bypassed, permission requests are denied, the web
+// process runs in WebKit's sandbox where it can, downloads are asked for and saved safely.
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/GObjectPtr.h"
+#include "ui/Component.h"
+#include "web/Downloads.h"
+#include "web/Profile.h"
+
+namespace web {
+
+struct WebEngineFolders {
+  std::string data;   // cookies, local storage, IndexedDB, ...
+  std::string cache;  // HTTP cache
+  // The program's folders under the user's XDG data and cache directories.
+  static WebEngineFolders forProgram(const std::string& program);
+};
+
+// A component of the application object: the browsers of every window share it, and it is
+// started only when the first of them is created.
+class WebEngine : public ui::Component {
+ public:
+  WebEngine(std::string name, const Profile& profile, const WebEngineFolders& folders);
+  ~WebEngine() override;
+
+  // The application's engine, started on first use with the program's profile.
+  static WebEngine& of(ui::Component& application, const Profile& profile);
+
+  WebKitWebContext* context() const { return context_.get(); }
+  const Profile& profile() const { return profile_; }
+  // Applies the program's view settings (rendering, script bridges, developer tools).
+  void configure(WebKitWebView* view) const;
+
+ private:
+  Profile profile_;
+  platform::GObjectPtr<WebKitWebsiteDataManager> data_;
+  platform::GObjectPtr<WebKitWebContext> context_;
+  std::unique_ptr<DownloadSaver> downloads_;
+};
+
+// Whether bubblewrap can start a sandbox on this machine.
+bool sandboxAvailable();
+// Whether a GPU render node is usable; without one WebKit renders in software.
+bool gpuAvailable();
+
+}  // namespace web
