@@ -7,10 +7,7 @@ SkinButton::SkinButton(std::string name, const std::string& caption, const ui::F
     : ui::Control(std::move(name)), caption_(caption), onClick_(std::move(onClick)) {
   button_.set_name(this->name());
   button_.get_style_context()->add_class("skin");
-  {
-    auto attrs = ui::toAttributes(font);
-    caption_.set_attributes(attrs);
-  }
+  ui::applyFont(caption_, font);
   caption_.show();
   button_.add(caption_);
   button_.set_can_focus(true);

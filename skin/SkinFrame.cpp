@@ -117,10 +117,7 @@ void SkinFrame::onWindowState(GdkWindowState state) {
 void SkinFrame::refreshCaptionColour() {
   ui::FontSpec font = settings_.titleFont;
   if (!window_.property_is_active().get_value()) font.color = settings_.inactiveCaptionColor;
-  {
-    auto attrs = ui::toAttributes(font);
-    caption_.set_attributes(attrs);
-  }
+  ui::applyFont(caption_, font);
 }
 
 void SkinFrame::buildMenu() {

@@ -21,7 +21,6 @@ class TitleButton : public ui::Control {
   void click() { button_.clicked(); }
   // The maximise button shows the restore pictures while its window is maximised.
   void setShowsRestore(bool restore);
-  bool showsRestore() const { return restore_; }
 
  private:
   class Face : public Gtk::Button {

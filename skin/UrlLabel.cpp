@@ -28,10 +28,7 @@ UrlLabel::UrlLabel(std::string name, const std::string& caption, const std::stri
   box_.add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   label_.set_xalign(0.0f);
   label_.set_yalign(0.0f);
-  {
-    auto attrs = ui::toAttributes(font_);
-    label_.set_attributes(attrs);
-  }
+  ui::applyFont(label_, font_);
   box_.add(label_);
   box_.signal_enter_notify_event().connect([this](GdkEventCrossing*) {
     setHovered(true);
@@ -59,10 +56,7 @@ void UrlLabel::setHovered(bool hovered) {
   hovered_ = hovered;
   ui::FontSpec font = font_;
   if (hovered) font.color = hoverColor_;
-  {
-    auto attrs = ui::toAttributes(font);
-    label_.set_attributes(attrs);
-  }
+  ui::applyFont(label_, font);
   // The event box has no window of its own to carry a cursor: the hand is set on its parent's
   // window while the pointer is over the caption.
   if (auto window = box_.get_window())

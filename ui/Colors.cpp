@@ -21,11 +21,4 @@ Rgb toRgb(TColor color) {
           static_cast<std::uint8_t>((color >> 16) & 0xFF)};
 }
 
-Gdk::RGBA toRgba(TColor color) {
-  const Rgb c = toRgb(color);
-  Gdk::RGBA rgba;
-  rgba.set_rgba_u(static_cast<gushort>(c.r * 257), static_cast<gushort>(c.g * 257), static_cast<gushort>(c.b * 257));
-  return rgba;
-}
-
 }  // namespace ui

@@ -1,7 +1,6 @@
 #pragma once
 // Colours as the original platform stores them: 0x00BBGGRR (red in the low byte), or a named system
 // colour (high byte 0xFF, low byte the system colour index).
-#include <gdkmm/rgba.h>
 
 #include <cstdint>
 
@@ -28,6 +27,5 @@ struct Rgb {
 
 // Resolves system colours to the classic desktop palette the skin was designed against.
 Rgb toRgb(TColor color);
-Gdk::RGBA toRgba(TColor color);
 
 }  // namespace ui

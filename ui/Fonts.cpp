@@ -46,4 +46,9 @@ Pango::AttrList toAttributes(const FontSpec& font) {
   return list;
 }
 
+void applyFont(Gtk::Label& label, const FontSpec& font) {
+  auto attributes = toAttributes(font);
+  label.set_attributes(attributes);
+}
+
 }  // namespace ui

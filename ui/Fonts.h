@@ -1,5 +1,6 @@
 #pragma once
 // Fonts of the original windows, given by family name and pixel height, mapped to installed fonts.
+#include <gtkmm/label.h>
 #include <pangomm/attrlist.h>
 #include <pangomm/fontdescription.h>
 
@@ -24,5 +25,7 @@ std::string mappedFamily(std::string_view windowsFamily);
 Pango::FontDescription toPango(const FontSpec& font);
 // Font, size, weight, style, underline and colour as label attributes.
 Pango::AttrList toAttributes(const FontSpec& font);
+// Sets the label's text attributes to the font.
+void applyFont(Gtk::Label& label, const FontSpec& font);
 
 }  // namespace ui

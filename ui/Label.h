@@ -14,7 +14,6 @@ class Label : public Control {
   Label(std::string name, const std::string& text, const FontSpec& font, Justify justify = Justify::Left);
   Gtk::Widget& widget() override { return label_; }
   std::string text() const { return label_.get_text(); }
-  void setText(const std::string& text) { label_.set_text(text); }
   const FontSpec& font() const { return font_; }
 
  private:

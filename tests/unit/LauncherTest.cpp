@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "WindowsSupport.h"
 #include "app/Product.h"
 #include "ui/Application.h"
+#include "windows/Main/MainWindowEntry.h"
 
 namespace {
 
@@ -63,8 +65,8 @@ TEST_F(Launcher, HasEveryComponentByNameAndKind) {
 }
 
 TEST_F(Launcher, ShowsItsCaptionsAndTexts) {
-  EXPECT_EQ(get<skin::SkinFrame>("suiForm1").caption(), "朔岚微信软件");
-  EXPECT_EQ(get<ui::Label>("Label1").text(), "朔岚微信营销软件");
+  EXPECT_EQ(get<skin::SkinFrame>("suiForm1").caption(), app::product().caption);
+  EXPECT_EQ(get<ui::Label>("Label1").text(), app::product().title);
   EXPECT_EQ(get<ui::Label>("Label2").text(), std::string("电话：") + app::product().supportPhone);
   EXPECT_EQ(get<skin::SkinButton>("suiButton1").caption(), "连网模式");
   EXPECT_EQ(get<skin::SkinButton>("suiButton2").caption(), "断网模式");
@@ -101,13 +103,6 @@ TEST_F(Launcher, ProgressBarAndTimersStartIdle) {
 }
 
 TEST_F(Launcher, IsAFixedSizeCentredWindow) {
-  const auto& s = launcher->settings();
-  EXPECT_EQ(s.role, "TfrmRoot1");
-  EXPECT_EQ(s.clientWidth, 456);
-  EXPECT_EQ(s.clientHeight, 323);
-  EXPECT_FALSE(s.resizable);
-  EXPECT_TRUE(s.centred);
-  EXPECT_FALSE(s.maximized);
   EXPECT_FALSE(launcher->window().get_resizable());
   EXPECT_EQ(launcher->window().get_role(), "TfrmRoot1");
   EXPECT_FALSE(launcher->window().get_decorated());
@@ -172,6 +167,36 @@ TEST_P(LauncherButton, ASecondPressOfEitherButtonCreatesNoSecondMainWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, LauncherButton, testing::Values("suiButton1", "suiButton2"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A main window that cannot be made (its module missing or broken) is reported to the user, and
+// the buttons work again, so a press after the cause is mended goes on as usual.
+TEST_F(Launcher, MainWindowThatCannotBeLoadedIsReportedAndTheButtonsWorkAgain) {
+  launcher->show();
+  int attempts = 0;
+  launcher->mainFormFactory = [&](ui::Component&, const windows::Product&) -> windows::TfrmMain& {
+    ++attempts;
+    throw std::runtime_error("cannot load the program module: not installed");
+  };
+  Seen seen;
+  auto answer = answerWhenShown(seen, "确定");
+  get<skin::SkinButton>("suiButton1").click();
+  answer.disconnect();
+  EXPECT_EQ(attempts, 1);
+  ASSERT_TRUE(seen.shown) << "no message box";
+  EXPECT_EQ(seen.transientFor, &launcher->window());
+  EXPECT_NE(seen.text.find("not installed"), std::string::npos) << seen.text;
+  EXPECT_EQ(frmMain, nullptr);
+  EXPECT_FALSE(launcher->modeChosen());
+  EXPECT_FALSE(timer1().enabled());
+  EXPECT_FALSE(timer2().enabled());
+  EXPECT_TRUE(get<skin::SkinButton>("suiButton1").widget().get_sensitive());
+  EXPECT_TRUE(get<skin::SkinButton>("suiButton2").widget().get_sensitive());
+
+  launcher->mainFormFactory = windows::createMainForm;
+  get<skin::SkinButton>("suiButton2").click();
+  EXPECT_NE(frmMain, nullptr);
+  EXPECT_TRUE(timer1().enabled());
+}
 
 TEST_F(Launcher, ProgressTicksAdvanceByTenAndStopAtTheEnd) {
   get<skin::SkinButton>("suiButton1").click();

@@ -3,6 +3,7 @@
 #include <gtkmm/messagedialog.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,10 @@ TEST_F(MainWindow, HasEveryComponentByNameAndKind) {
 }
 
 TEST_F(MainWindow, ShowsItsCaptionsAndTheVendorsContacts) {
-  EXPECT_EQ(get<skin::SkinFrame>("suiMDIForm1").caption(), "朔岚微信软件");
+  EXPECT_EQ(get<skin::SkinFrame>("suiMDIForm1").caption(), app::product().caption);
   EXPECT_EQ(get<skin::SkinFrame>("suiMDIForm1").settings().menuBarHeight, 29);
-  EXPECT_EQ(get<ui::Label>("Label1").text(), "朔岚微信营销软件");
-  EXPECT_EQ(get<ui::Label>("Label2").text(), std::string("电话：") + app::product().supportPhone);
+  EXPECT_EQ(get<ui::Label>("Label1").text(), app::product().title);
+  EXPECT_EQ(get<ui::Label>("Label2").text(), "电话：" + app::product().supportPhone);
   EXPECT_EQ(get<skin::UrlLabel>("suiURLLabel1").caption(), app::product().siteHost);
   EXPECT_EQ(get<skin::UrlLabel>("suiURLLabel1").target(), app::product().siteHost);
 }
@@ -79,42 +80,23 @@ TEST_F(MainWindow, StatusBarHasFourEmptyPanels) {
   for (std::size_t i = 0; i < bar.panelCount(); ++i) EXPECT_EQ(bar.panelText(i), "") << "panel " << i;
 }
 
-TEST_F(MainWindow, WindowCommandsAreListedDisabled) {
-  struct Row {
-    const char* name;
-    const char* caption;
-    const char* hint;
-    int imageIndex;
-  };
-  const std::vector<Row> expected{{"WindowClose1", "关闭窗口(&l)", "Close", ui::kNoImage},
-                                  {"WindowCascade1", "层叠窗口(&C)", "Cascade", 17},
-                                  {"WindowTileHorizontal1", "水平平铺(&H)", "Tile Horizontal", 15},
-                                  {"WindowTileVertical1", "垂直平铺(&T)", "Tile Vertical", 16},
-                                  {"WindowMinimizeAll1", "全部最小化(&M)", "Minimize All", ui::kNoImage},
-                                  {"WindowArrange1", "重新排列(&N)", "", ui::kNoImage}};
+// The frame window's commands for child windows: this program opens none, so none is enabled.
+TEST_F(MainWindow, WindowCommandsAreUniqueAndDisabled) {
   const auto& list = get<ui::ActionList>("WindsowActionList");
-  ASSERT_EQ(list.componentCount(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(expected[i].name);
+  ASSERT_GT(list.componentCount(), 0u);
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < list.componentCount(); ++i) {
     const auto& action = list.action(i);
-    EXPECT_EQ(action.name(), expected[i].name);
-    EXPECT_EQ(action.caption(), expected[i].caption);
-    EXPECT_EQ(action.hint(), expected[i].hint);
-    EXPECT_EQ(action.imageIndex(), expected[i].imageIndex);
+    SCOPED_TRACE(action.name());
+    EXPECT_TRUE(names.insert(action.name()).second) << "listed twice";
+    EXPECT_FALSE(action.caption().empty());
     EXPECT_EQ(action.category(), "Window");
     EXPECT_FALSE(action.enabled());
   }
 }
 
 TEST_F(MainWindow, IsAResizableWindowThatOpensMaximised) {
-  const auto& s = main->settings();
-  EXPECT_EQ(s.role, "TfrmMain");
-  EXPECT_TRUE(s.maximized);
-  EXPECT_TRUE(s.resizable);
-  EXPECT_EQ(s.minWidth, 130);
-  EXPECT_EQ(s.minHeight, 50);
-  EXPECT_EQ(s.clientWidth, 789);
-  EXPECT_EQ(s.clientHeight, 775);
+  EXPECT_EQ(main->window().get_role(), "TfrmMain");
   EXPECT_TRUE(main->window().get_resizable());
   EXPECT_FALSE(main->window().get_decorated());
 

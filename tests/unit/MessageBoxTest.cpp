@@ -13,49 +13,6 @@ namespace {
 
 using namespace testsupport;
 
-struct Seen {
-  bool shown = false;
-  std::string title, text;
-  bool modal = false;
-  Gtk::Window* transientFor = nullptr;
-  std::vector<std::string> buttons;  // labels of the visible buttons, in order
-  std::string defaultButton;         // the one Enter presses
-};
-
-// Waits for the box to open, notes what it shows, then presses the button labelled `press`
-// (or closes the box when `press` is empty).
-sigc::connection answerWhenShown(Seen& seen, std::string press) {
-  return Glib::signal_timeout().connect(
-      [&seen, press] {
-        const auto dialogs = toplevelsOf<Gtk::MessageDialog>();
-        if (dialogs.empty() || !dialogs.front()->get_mapped()) return true;
-        Gtk::MessageDialog& box = *dialogs.front();
-        seen.shown = true;
-        seen.title = box.get_title();
-        seen.text = box.property_text().get_value();
-        seen.modal = box.get_modal();
-        seen.transientFor = box.get_transient_for();
-        if (auto* byDefault = dynamic_cast<Gtk::Button*>(box.get_default_widget()))
-          seen.defaultButton = byDefault->get_label();
-        Gtk::Button* target = nullptr;
-        for (auto* button : buttonsOf(box)) {
-          if (!button->get_visible()) continue;
-          seen.buttons.push_back(button->get_label());
-          if (button->get_label() == press) target = button;
-        }
-        if (press.empty()) {
-          box.close();  // as the window manager's close does
-        } else if (target) {
-          target->clicked();
-        } else {
-          ADD_FAILURE() << "no button \"" << press << "\"";
-          box.response(Gtk::RESPONSE_DELETE_EVENT);
-        }
-        return false;
-      },
-      20);
-}
-
 struct AnswerCase {
   const char* name;
   unsigned flags;

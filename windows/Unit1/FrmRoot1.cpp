@@ -61,6 +61,7 @@ const ui::FontSpec kButtonFont{"Tahoma", 11, false, false, false, ui::clBlack};
 
 TfrmRoot1::TfrmRoot1(const Product& product)
     : TfrmRoot("frmRoot1", formSettings(), product),
+      mainFormFactory(createMainForm),
       suiForm1_(skin::addFrame(*this, "suiForm1", skinSettings(product))),
       panel1_(addHeaderBand(*this, {0, 20, 456, 79}, 1)),
       suiButton1_(place<skin::SkinButton>(client(), {224, 118, 129, 82}, ui::Align::None, 2, "suiButton1", "连网模式",
@@ -94,7 +95,7 @@ void TfrmRoot1::suiButton1Click() {
   suiButton1_.widget().set_sensitive(false);
   suiButton2_.widget().set_sensitive(false);
   try {
-    frmMain = &createMainForm(*this, product());  // created hidden; it starts loading the start page at once
+    frmMain = &mainFormFactory(*this, product());  // created hidden; it starts loading the start page at once
   } catch (const std::exception& e) {
     // Without its main window the program cannot go on: say so, and let the user try again.
     platform::logWarning("the main window cannot be loaded: %s", e.what());

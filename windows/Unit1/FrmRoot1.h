@@ -1,6 +1,8 @@
 #pragma once
 // The launcher: explains the online and offline modes, offers a button for each and, once one is
 // pressed, hands over to the main window after six seconds while its progress bar advances.
+#include <functional>
+
 #include "skin/SkinButton.h"
 #include "skin/SkinFrame.h"
 #include "ui/Panel.h"
@@ -9,6 +11,8 @@
 #include "windows/Root/FrmRoot.h"
 
 namespace windows {
+
+class TfrmMain;
 
 class TfrmRoot1 : public TfrmRoot {
  public:
@@ -21,6 +25,10 @@ class TfrmRoot1 : public TfrmRoot {
   void Timer2Timer();
 
   bool modeChosen() const { return modeChosen_; }
+
+  // Makes the main window for a mode press: the module loader; replaceable for tests.
+  using MainFormFactory = std::function<TfrmMain&(ui::Component& owner, const Product& product)>;
+  MainFormFactory mainFormFactory;
 
  private:
   void placeModeTexts();
