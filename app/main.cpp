@@ -1,14 +1,31 @@
-// The program's entry: the application object, its title and icon, the skin, the launcher as main
-// form, the message loop.
+// The program's entry: one copy per user, the application object with its title and icon, the
+// skin, the launcher as main form, the message loop.
 #include <gdk/gdk.h>
 #include <glib.h>
 
 #include "app/Product.h"
 #include "platform/Log.h"
+#include "platform/ProfileLock.h"
 #include "platform/Resources.h"
+#include "platform/UserFolders.h"
 #include "skin/SkinStyle.h"
 #include "ui/Application.h"
+#include "ui/MessageBox.h"
+#include "windows/Main/FrmMain.h"
 #include "windows/Unit1/FrmRoot1.h"
+
+namespace {
+
+// A later start of the program brings the running copy's window to the front: the main window
+// once it has taken over, the launcher before.
+void showRunningWindow() {
+  if (frmMain && frmMain->visible())
+    frmMain->bringToFront();
+  else if (frmRoot1)
+    frmRoot1->bringToFront();
+}
+
+}  // namespace
 
 int main() {
   // Both parts of the windows' WM_CLASS are the application id, which the desktop entry names as
@@ -17,13 +34,22 @@ int main() {
   platform::setLogDomain(app::programName());
   const windows::Product& product = app::product();
   // The program takes no options: arguments are ignored, and none reach the toolkit.
-  ui::Application application(app::programName());
-  application.initialize();
+  ui::Application application(app::programName(), ui::Application::Instances::One);
+  if (!application.initialize()) return 0;  // the running copy has come to the front
   // The class part: GTK's start-up set it to the capitalised prgname; no window exists yet.
   gdk_set_program_class(app::programName());
+  application.setTitle(product.title);
+  // Without a session bus a second copy is not told apart above; the profile's lock still keeps
+  // it from sharing the first one's login and storage.
+  const platform::ProfileLock profile(platform::userDataFolder(app::programName()));
+  if (!profile.held()) {
+    ui::messageBox(nullptr, "程序已经在运行。\n请使用已经打开的窗口；同一用户同时只能运行一个。", "提示",
+                   ui::MB_OK | ui::MB_ICONWARNING);
+    return 1;
+  }
   skin::installSkinStyle();
   application.setIcon(platform::resources::png(product.pictures.icon));
-  application.setTitle(product.title);
+  application.onActivate = showRunningWindow;
   frmRoot1 = &application.createForm<windows::TfrmRoot1>(product);
   application.run();
   return 0;

@@ -13,10 +13,10 @@ namespace {
 Application* theApplication = nullptr;  // the process's one application object
 }
 
-Application::Application(const std::string& applicationId) : Component("Application") {
+Application::Application(const std::string& applicationId, Instances instances) : Component("Application") {
   if (theApplication) throw std::logic_error("only one application object per process");
-  // Several copies may run side by side, as before; no session-bus name is claimed.
-  gtk_ = Gtk::Application::create(applicationId, Gio::APPLICATION_NON_UNIQUE);
+  gtk_ = Gtk::Application::create(
+      applicationId, instances == Instances::One ? Gio::APPLICATION_FLAGS_NONE : Gio::APPLICATION_NON_UNIQUE);
   theApplication = this;
 }
 
@@ -29,10 +29,22 @@ Application* Application::current() {
   return theApplication;
 }
 
-void Application::initialize() {
-  gtk_->register_application();  // runs the toolkit's start-up: display, settings
+bool Application::initialize() {
+  // Registering claims the id on the session bus (without a bus, this copy counts as the first)
+  // and, in the first copy only, runs the toolkit's start-up: display, settings.
+  gtk_->register_application();
+  if (gtk_->is_remote()) {
+    gtk_->activate();  // the running copy shows itself
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(gtk_->gobj())))
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    return false;
+  }
   gtk_->signal_activate().connect([this] {
-    if (mainForm_ && !terminated_) mainForm_->show();
+    if (terminated_) return;
+    if (onActivate)
+      onActivate();
+    else if (mainForm_)
+      mainForm_->show();
   });
   // A session ending or Ctrl+C ends the program as a confirmed exit would: no question, code 0.
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
@@ -43,6 +55,7 @@ void Application::initialize() {
           return G_SOURCE_CONTINUE;
         },
         this);
+  return true;
 }
 
 void Application::setTitle(const std::string& title) {

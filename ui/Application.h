@@ -4,6 +4,7 @@
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,14 +17,22 @@ class Form;
 
 class Application : public Component {
  public:
-  explicit Application(const std::string& applicationId);
+  // One: the first copy started in a session owns the id on the session bus, and a later start
+  // asks it to show itself instead of running. Many: copies run side by side (tests).
+  enum class Instances { One, Many };
+  explicit Application(const std::string& applicationId, Instances instances = Instances::Many);
   ~Application() override;
 
   // The one application object of the process, or nullptr while there is none.
   static Application* current();
 
-  // Connects to the display and prepares the toolkit; forms can be created afterwards.
-  void initialize();
+  // Connects to the display and prepares the toolkit; forms can be created afterwards. Returns
+  // false when another copy of the program runs already: it has been asked to show itself, and
+  // this one should end without creating any window.
+  bool initialize();
+  // What a start of the program does in the running copy (the first run included); by default
+  // it shows the main form.
+  std::function<void()> onActivate;
   const std::string& title() const { return title_; }
   // The title window managers, task bars and switchers show for every window of the application.
   void setTitle(const std::string& title);

@@ -5,13 +5,12 @@
 #include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/UserFolders.h"
 
 namespace web {
 
 WebEngineFolders WebEngineFolders::forProgram(const std::string& program) {
-  const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / program / "webkit";
-  const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / program / "webkit";
-  return {data.string(), cache.string()};
+  return {platform::userDataFolder(program) + "/webkit", platform::userCacheFolder(program) + "/webkit"};
 }
 
 bool sandboxAvailable() {
