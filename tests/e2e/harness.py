@@ -580,7 +580,49 @@ class VirtualDisplay:
         click can reach the page before the click has focused anything."""
         if window is not None:
             self.activate(window)
+        self.bind_keysyms(text)
         self.run(["xdotool", "type", "--delay", "30", "--", text], timeout=60)
+
+    def bind_keysyms(self, text):
+        """Gives every character of text that no key produces a spare keycode of its own, for good.
+
+        xdotool would otherwise map such a character to a scratch keycode just for its key press and map it
+        back right after; a client that reads its keymap lazily after the MappingNotify (GDK does) may then
+        look the key up once it is unmapped again and see no character at all. With the keysyms bound before
+        typing and never changed afterwards, xdotool finds them in the keymap and remaps nothing."""
+        keymap = self._keymap()
+        present = {sym for syms in keymap.values() for sym in syms}
+        wanted = {}
+        for char in text:
+            sym = _keysym_of(char)
+            if ord(char) > 0x7F and sym not in present:
+                wanted[sym] = f"U{ord(char):04X}"
+        if not wanted:
+            return
+        spare = [code for code, syms in sorted(keymap.items()) if not any(syms)]
+        if len(spare) < len(wanted):
+            raise RuntimeError(f"{len(wanted)} characters to bind but only {len(spare)} spare keycodes")
+        bindings = dict(zip(spare, wanted))
+        args = ["xmodmap"]
+        for code, sym in bindings.items():
+            args += ["-e", f"keycode {code} = {wanted[sym]}"]
+        self.run(args)
+
+        def bound():
+            now = self._keymap()
+            return all(now.get(code, [0])[0] == sym for code, sym in bindings.items())
+
+        if not wait_until(bound, 10, 0.05):
+            raise RuntimeError(f"the X server did not take the key bindings {args[1:]}")
+
+    def _keymap(self):
+        """{keycode: [keysym values]} as the X server reports it now (0 for NoSymbol)."""
+        keymap = {}
+        for line in self.run(["xmodmap", "-pk"]).splitlines():
+            fields = line.split()
+            if fields and fields[0].isdigit():
+                keymap[int(fields[0])] = [int(f, 16) for f in fields[1:] if f.startswith("0x")]
+        return keymap
 
     # -- screenshots -------------------------------------------------------------------------------------------
 
@@ -606,6 +648,12 @@ _SCRUBBED_ENV = {
     "LANGUAGE", "PYTHONHOME", "PYTHONPATH", "GTK_THEME", "GTK_MODULES", "GIO_EXTRA_MODULES", "GDK_SCALE",
     "GDK_DPI_SCALE",
 }
+
+
+def _keysym_of(char):
+    """The keysym X gives a character: Latin-1 ones are their own code, all others 0x01000000 + code point."""
+    code = ord(char)
+    return code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x01000000 | code
 
 
 def _spawn(args, log, **kwargs):
