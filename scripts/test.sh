@@ -12,6 +12,10 @@ source scripts/virtual-display.sh
 start_virtual_display
 echo "Tests use DISPLAY=$DISPLAY"
 
+# The end-to-end tests' page server; the test builds' start page points at it. Checkouts that run
+# their suites at the same time need ports of their own.
+port=${SHUOLAN_TEST_PORT:-38917}
+
 # Per pass (build dir): the tests that passed only when run again, and those that failed twice.
 declare -A second_try failed_twice
 passes=()
@@ -19,8 +23,8 @@ passes=()
 run_suite() {  # build dir, extra cmake args...
   local build=$1
   shift
-  cmake -S . -B "$build" -DSTART_URL=http://127.0.0.1:38917/ -DSITE_HOST=site.test.example "$@" \
-    ${SHUOLAN_CMAKE_ARGS:-} >/dev/null
+  cmake -S . -B "$build" -DSTART_URL="http://127.0.0.1:$port/" -DSHUOLAN_TEST_PORT="$port" \
+    -DSITE_HOST=site.test.example "$@" ${SHUOLAN_CMAKE_ARGS:-} >/dev/null
   cmake --build "$build" -j"$(nproc)"
   passes+=("$build")
   second_try[$build]="" failed_twice[$build]=""
