@@ -8,9 +8,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
-source scripts/virtual-display.sh
-start_virtual_display
-echo "Tests use DISPLAY=$DISPLAY"
 
 # The end-to-end tests' page server; the test builds' start page points at it. Checkouts that run
 # their suites at the same time need ports of their own.
@@ -58,8 +55,9 @@ run_suite() {  # build dir, extra cmake args...
 ctest_in() {  # build dir, extra ctest args...
   local build=$1
   shift
-  # A private session bus for the run: nothing starts one of its own or outlives the tests.
-  dbus-run-session -- ctest --test-dir "$build" --output-on-failure "$@" "${ctest_args[@]}"
+  # A virtual display and a private session bus for the run: nothing starts one of its own or
+  # outlives the tests.
+  /usr/bin/python3 tests/support/display.py dbus-run-session -- ctest --test-dir "$build" --output-on-failure "$@" "${ctest_args[@]}"
 }
 
 failed_names() {  # ctest's list of failed tests ("N:name" lines) -> names, one a line
