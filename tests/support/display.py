@@ -41,6 +41,7 @@ def wait_until(predicate, timeout, interval=0.1):
 
 
 
+@dataclasses.dataclass
 class Window:
     id: int
     title: str
