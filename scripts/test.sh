@@ -57,7 +57,8 @@ ctest_in() {  # build dir, extra ctest args...
   shift
   # A virtual display and a private session bus for the run: nothing starts one of its own or
   # outlives the tests.
-  /usr/bin/python3 tests/support/display.py dbus-run-session -- ctest --test-dir "$build" --output-on-failure "$@" "${ctest_args[@]}"
+  /usr/bin/python3 tests/support/display.py dbus-run-session -- \
+    ctest --test-dir "$build" --output-on-failure "$@" "${ctest_args[@]}"
 }
 
 failed_names() {  # ctest's list of failed tests ("N:name" lines) -> names, one a line
