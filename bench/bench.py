@@ -21,10 +21,8 @@ What is measured (monotonic clock of this process; X events come from its own co
 """
 
 import argparse
-import array
 import csv
 import ctypes
-import http.server
 import json
 import os
 import shutil
@@ -43,6 +41,12 @@ from pathlib import Path
 from Xlib import X, Xatom, display as xdisplay, error as xerror
 from Xlib.ext import xtest
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests"))
+from support.display import start_xvfb  # noqa: E402
+from support.pages import PageServer  # noqa: E402
+from support.procs import live_parents as process_table  # noqa: E402
+from support.procs import pss_kib, read, resident_frames, stat_fields, thread_counters  # noqa: E402
+
 BENCH = Path(__file__).resolve().parent
 PAGE = (BENCH / "page.html").read_bytes()
 PAGE_RGB = (0x1E, 0x6F, 0x5C)  # body background of page.html
@@ -51,8 +55,6 @@ SUI_BUTTON1 = (224, 118, 129, 82)  # launcher, window-relative
 PROGRAMS = ("ours", "chromium", "surf", "floor")
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PR_SET_CHILD_SUBREAPER = 36
-PAGE_PRESENT = 1 << 63
-PFN_MASK = (1 << 55) - 1
 
 
 def now():
@@ -65,78 +67,6 @@ def ms(seconds):
 
 def log(message):
     print(message, flush=True)
-
-
-# ---------------------------------------------------------------------------------------------------------------
-# Page server
-
-
-class PageServer:
-    """Serves page.html at / and records when each request arrived; the page POSTs /loaded on `load`."""
-
-    def __init__(self, port):
-        self.events = []  # (monotonic time, method, path)
-        self.cond = threading.Condition()
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
-            def _note(self):
-                with server.cond:
-                    server.events.append((now(), self.command, self.path.split("?")[0]))
-                    server.cond.notify_all()
-
-            def _reply(self, code, body=b"", kind="text/plain"):
-                self.send_response(code)
-                self.send_header("Content-Type", kind)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.end_headers()
-                if body:
-                    self.wfile.write(body)
-
-            def do_GET(self):
-                self._note()
-                if self.path.split("?")[0] == "/":
-                    self._reply(200, PAGE, "text/html; charset=utf-8")
-                else:
-                    self._reply(404)
-
-            def do_POST(self):
-                self._note()
-                length = int(self.headers.get("Content-Length") or 0)
-                self.rfile.read(length)
-                self._reply(204)
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
-        self.httpd.daemon_threads = True
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def first(self, method, path, after):
-        with self.cond:
-            for t, m, p in self.events:
-                if t >= after and m == method and p == path:
-                    return t
-        return None
-
-    def wait(self, method, path, after, timeout):
-        deadline = now() + timeout
-        with self.cond:
-            while True:
-                for t, m, p in self.events:
-                    if t >= after and m == method and p == path:
-                        return t
-                left = deadline - now()
-                if left <= 0:
-                    return None
-                self.cond.wait(left)
-
-    def close(self):
-        self.httpd.shutdown()
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -302,26 +232,6 @@ class Screen:
         Path(path).write_bytes(png)
 
 
-def start_xvfb():
-    """Xvfb on a display number of its own, well above the low ones other virtual displays take first.
-
-    The display's socket must stay ours: WebKit's sandboxed processes reach it through the file system."""
-    for number in range(131, 231):
-        if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
-            continue
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
-                                 f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-br", "-noreset"],
-                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as f:
-            ready = f.readline().strip()
-        if ready and xvfb.poll() is None:
-            return f":{ready.decode()}", xvfb
-        xvfb.wait()
-    raise RuntimeError("no free display for Xvfb")
-
-
 def poll(check, timeout, interval=0.002):
     """Time at which check() first held (the moment that check was sent), or None."""
     deadline = now() + timeout
@@ -336,32 +246,6 @@ def poll(check, timeout, interval=0.002):
 
 # ---------------------------------------------------------------------------------------------------------------
 # Processes
-
-
-def read(path, mode="r"):
-    try:
-        with open(path, mode) as f:
-            return f.read()
-    except OSError:
-        return None
-
-
-def stat_fields(path):
-    """Fields of a /proc stat file after the comm, and the comm."""
-    text = read(path)
-    if not text:
-        return None, None
-    return text[text.rindex(")") + 2:].split(), text[text.index("(") + 1:text.rindex(")")]
-
-
-def process_table():
-    table = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            fields, comm = stat_fields(f"/proc/{entry}/stat")
-            if fields and fields[0] not in ("Z", "X"):
-                table[int(entry)] = (int(fields[1]), comm)
-    return table
 
 
 def tree(root_pid, tag, infrastructure):
@@ -403,60 +287,6 @@ def tree(root_pid, tag, infrastructure):
         found.add(pid)
         todo.extend(children.get(pid, []))
     return {pid: table[pid][1] for pid in found}
-
-
-def resident_frames(pid):
-    """Physical page frames of every resident page the process maps (needs root: PFNs read as 0 otherwise)."""
-    frames = set()
-    ranges = []
-    current = None
-    for line in (read(f"/proc/{pid}/smaps") or "").splitlines():
-        if "-" in line.split(" ", 1)[0] and not line.startswith(("Rss", "Pss")) and line[0] in "0123456789abcdef":
-            start, end = (int(x, 16) for x in line.split(" ", 1)[0].split("-"))
-            current = (start, end)
-        elif line.startswith("Rss:") and current and int(line.split()[1]) > 0:
-            ranges.append(current)
-    try:
-        with open(f"/proc/{pid}/pagemap", "rb") as pagemap:
-            for start, end in ranges:
-                try:
-                    pagemap.seek(start // 4096 * 8)
-                    entries = array.array("Q", pagemap.read((end - start) // 4096 * 8))
-                except OSError:
-                    continue
-                frames.update(e & PFN_MASK for e in entries if e & PAGE_PRESENT and e & PFN_MASK)
-    except OSError:
-        pass
-    return frames
-
-
-def pss_kib(pid):
-    text = read(f"/proc/{pid}/smaps_rollup")
-    for line in (text or "").splitlines():
-        if line.startswith("Pss:"):
-            return int(line.split()[1])
-    return 0
-
-
-def thread_counters(pid):
-    """{tid: (comm, cpu ticks, voluntary, nonvoluntary switches, run time ns)} of one process, and its
-    utime+stime in ticks."""
-    threads = {}
-    try:
-        tids = os.listdir(f"/proc/{pid}/task")
-    except OSError:
-        return threads, 0
-    for tid in tids:
-        fields, comm = stat_fields(f"/proc/{pid}/task/{tid}/stat")
-        status = read(f"/proc/{pid}/task/{tid}/status")
-        if not fields or not status:
-            continue
-        switches = dict(line.split(":\t") for line in status.splitlines() if "ctxt_switches" in line)
-        runtime = (read(f"/proc/{pid}/task/{tid}/schedstat") or "0").split()[0]
-        threads[int(tid)] = (comm, int(fields[11]) + int(fields[12]), int(switches["voluntary_ctxt_switches"]),
-                             int(switches["nonvoluntary_ctxt_switches"]), int(runtime))
-    fields, _ = stat_fields(f"/proc/{pid}/stat")
-    return threads, (int(fields[11]) + int(fields[12])) if fields else 0
 
 
 class Run:
@@ -559,7 +389,9 @@ class Bench:
     def start(self):
         libc = ctypes.CDLL(None, use_errno=True)
         libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)  # helpers that daemonise stay ours to count and end
-        self.display, xvfb = start_xvfb()
+        # Well above the low display numbers other virtual displays take first: WebKit's sandboxed processes
+        # reach the display's socket through the file system, so it must stay ours.
+        self.display, xvfb = start_xvfb(*SCREEN, numbers=range(131, 231), args=["-br"])
         self.procs.append(xvfb)
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -574,7 +406,9 @@ class Bench:
             raise RuntimeError("openbox did not start")
         self.watch = WindowWatch(self.display)
         self.watch.start()
-        self.server = PageServer(self.args.port)
+        self.server = PageServer(self.args.port, page=PAGE, protocol="HTTP/1.1", headers={"Cache-Control": "no-store"})
+        self.server.route("/loaded", lambda req: req.send(204))  # the page's POST on `load`
+        self.server.start()
         self.infrastructure = {p.pid for p in self.procs}
         self.url = f"http://127.0.0.1:{self.args.port}/"
         log(f"display {self.display}, page {self.url}, {self.rounds} rounds, {self.idle:g} s idle")

@@ -1,8 +1,8 @@
 """Pieces for driving the real shuolan program end to end.
 
-VirtualDisplay  private Xvfb + openbox (+ session bus) and an isolated HOME/XDG environment, with helpers to
-                find the program's X windows, send real (XTEST) input and take screenshots.
-PageServer      local HTTP server with a solid-colour test page that reports its DOM events back; tests add routes.
+VirtualDisplay  the shared virtual display (tests/support/display.py), looking for the program's windows.
+PageServer      local HTTP server with a solid-colour test page that reports its DOM events back; tests add routes
+                (tests/support/pages.py).
 StandInBrowser  a desktop file made the default http/https handler that only records the URLs it is given.
 App             one run of the program: logs, exit code and every process it left behind.
 E2ETestCase     unittest base sharing one display, server and stand-in browser per class.
@@ -11,31 +11,31 @@ Only the Python standard library and the command-line X tools are used, so this 
 """
 
 import contextlib
-import dataclasses
-import http.server
-import json
 import os
-import re
-import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
-import threading
 import time
 import unittest
-import urllib.parse
 import uuid
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from support import display  # noqa: E402
+from support.display import Window, WaitTimeout, wait_until  # noqa: E402,F401
+from support.images import Image, close, pixel  # noqa: E402,F401
+from support.pages import (PAGE_RGB, TEST_PAGE, Hit, PageServer, Request, make_page,  # noqa: E402,F401
+                           page_port)
+from support.procs import (Proc, descendants_of, environ_has, holds_socket, local_tcp_socket,  # noqa: E402,F401
+                           process_table, read, read_proc)
 
 TITLE = "朔岚微信营销软件"
 DIALOG_TITLE = "提示"
 ROLE_LAUNCHER = "TfrmRoot1"
 ROLE_MAIN = "TfrmMain"
 
-# The test page's background; a screenshot showing it proves the served page is on screen.
-PAGE_RGB = (0x12, 0xAB, 0x34)
-DEFAULT_PORT = 38917
 REPO_ROOT = Path(__file__).resolve().parents[2]
 DEFAULT_BIN = REPO_ROOT / "build" / "stage" / "bin" / "shuolan"
 
@@ -51,31 +51,9 @@ MAIN_SITE_PANEL_WIDTH = 288
 MAIN_SITE_CAPTION = (65, 55, 112, 17)  # relative to the site panel, whose top is the header band's (49)
 MAIN_HEADER_TOP = 49
 
-WEBKIT_NAMES = ("WebKitWebProcess", "WebKitNetworkProcess", "WebKitGPUProcess")
-
 
 def program_path():
     return Path(os.environ.get("SHUOLAN_BIN") or DEFAULT_BIN)
-
-
-def page_port():
-    return int(os.environ.get("SHUOLAN_TEST_PORT") or DEFAULT_PORT)
-
-
-class WaitTimeout(AssertionError):
-    """A condition the test waited for did not come; an AssertionError so unittest reports a failure."""
-
-
-def wait_until(predicate, timeout, interval=0.1):
-    """Polls predicate until it returns something truthy; returns that value, or None after timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            return None
-        time.sleep(interval)
 
 
 def titlebar_button_rect(window_width, top, index):
@@ -89,563 +67,10 @@ def centre(rect):
     return x + w // 2, y + h // 2
 
 
-# ----------------------------------------------------------------------------------------------------------------
-# Processes
+class VirtualDisplay(display.VirtualDisplay):
+    """The shared virtual display, whose window helpers look for the program's windows and its dialogs."""
 
-
-@dataclasses.dataclass
-class Proc:
-    pid: int
-    ppid: int
-    state: str
-    start: int  # clock ticks after boot
-    comm: str
-    cmdline: str
-    exe: str
-
-    def is_webkit(self):
-        hay = f"{self.comm} {self.exe} {self.cmdline}"
-        return self.comm.startswith("WebKit") or any(name in hay for name in WEBKIT_NAMES)
-
-    def __str__(self):
-        return f"{self.pid} (ppid {self.ppid}, {self.state}) {self.cmdline or self.comm}"
-
-
-def _read(path, mode="r"):
-    try:
-        with open(path, mode) as f:
-            return f.read()
-    except OSError:
-        return None
-
-
-def read_proc(pid):
-    stat = _read(f"/proc/{pid}/stat")
-    if not stat:
-        return None
-    # comm is in parentheses and may hold spaces or ')' itself, so split at the last ')'.
-    comm = stat[stat.index("(") + 1:stat.rindex(")")]
-    fields = stat[stat.rindex(")") + 2:].split()
-    cmdline = (_read(f"/proc/{pid}/cmdline", "rb") or b"").replace(b"\0", b" ").decode(errors="replace").strip()
-    try:
-        exe = os.readlink(f"/proc/{pid}/exe")
-    except OSError:
-        exe = ""
-    return Proc(pid=pid, ppid=int(fields[1]), state=fields[0], start=int(fields[19]), comm=comm,
-                cmdline=cmdline, exe=exe)
-
-
-def process_table():
-    table = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            proc = read_proc(int(entry))
-            if proc:
-                table[proc.pid] = proc
-    return table
-
-
-def _alive(proc):
-    return proc.state not in ("Z", "X")
-
-
-def _environ_has(pid, needle):
-    data = _read(f"/proc/{pid}/environ", "rb")
-    return bool(data) and needle in data.split(b"\0")
-
-
-def local_tcp_socket(client_port, server_port):
-    """Inode of this machine's IPv4 socket 127.0.0.1:client_port connected to 127.0.0.1:server_port, or None."""
-    want = (f"0100007F:{client_port:04X}", f"0100007F:{server_port:04X}")
-    for line in (_read("/proc/net/tcp") or "").splitlines()[1:]:
-        fields = line.split()
-        if (fields[1], fields[2]) == want:
-            return int(fields[9])
-    return None
-
-
-def holds_socket(pid, inode):
-    link = f"socket:[{inode}]"
-    try:
-        fds = os.listdir(f"/proc/{pid}/fd")
-    except OSError:
-        return False
-    for fd in fds:
-        try:
-            if os.readlink(f"/proc/{pid}/fd/{fd}") == link:
-                return True
-        except OSError:
-            pass
-    return False
-
-
-def connection_holder(client_port, server_port):
-    """Which process holds the local connection from client_port to server_port, for messages."""
-    inode = local_tcp_socket(client_port, server_port)
-    if not inode:  # 0: closed by its process, only the kernel's end is left
-        return "a connection closed already"
-    for proc in process_table().values():
-        if holds_socket(proc.pid, inode):
-            return f"pid {proc.pid} ({proc.comm})"
-    return "a process gone already"
-
-
-def descendants_of(pid, table=None):
-    table = table if table is not None else process_table()
-    children = {}
-    for proc in table.values():
-        children.setdefault(proc.ppid, []).append(proc)
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child.pid)
-    return found
-
-
-# ----------------------------------------------------------------------------------------------------------------
-# Screenshots
-
-
-class Image:
-    """An RGB image held in memory (8 bits per sample)."""
-
-    def __init__(self, width, height, data):
-        self.width, self.height, self.data = width, height, data
-
-    @classmethod
-    def from_ppm(cls, blob):
-        tokens, pos = [], 0
-        while len(tokens) < 4:  # magic, width, height, maxval; '#' starts a comment up to the end of the line
-            while blob[pos:pos + 1].isspace():
-                pos += 1
-            if blob[pos:pos + 1] == b"#":
-                pos = blob.index(b"\n", pos)
-                continue
-            end = pos
-            while not blob[end:end + 1].isspace():
-                end += 1
-            tokens.append(blob[pos:end])
-            pos = end
-        if tokens[0] != b"P6":
-            raise ValueError(f"not a binary PPM: {tokens[0]!r}")
-        width, height, maxval = (int(t) for t in tokens[1:])
-        data = blob[pos + 1:]
-        if maxval > 255:
-            data = data[0::2][:width * height * 3]  # big-endian 16-bit samples: the high byte is enough
-        elif maxval != 255:
-            data = bytes(v * 255 // maxval for v in data)
-        if len(data) < width * height * 3:
-            raise ValueError("truncated PPM")
-        return cls(width, height, data)
-
-    @classmethod
-    def load(cls, path):
-        """Reads any image ImageMagick understands (PNG from screenshot())."""
-        blob = subprocess.run(["/usr/bin/convert", str(path), "-depth", "8", "ppm:-"], capture_output=True,
-                              check=True, timeout=30).stdout
-        return cls.from_ppm(blob)
-
-    def pixel(self, x, y):
-        if not (0 <= x < self.width and 0 <= y < self.height):
-            raise IndexError(f"pixel ({x}, {y}) outside {self.width}x{self.height}")
-        i = (y * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-    def crop(self, x, y, w, h):
-        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3] for r in range(h)]
-        return Image(w, h, b"".join(rows))
-
-    def find(self, rgb, rect=None):
-        """Bounding box (x, y, w, h) of the pixels of exactly this colour inside rect (default: everywhere), or
-        None when there is none."""
-        x0, y0, w, h = rect or (0, 0, self.width, self.height)
-        pattern = bytes(rgb)
-        left = top = right = bottom = None
-        for y in range(y0, y0 + h):
-            row = self.data[(y * self.width + x0) * 3:(y * self.width + x0 + w) * 3]
-            i = row.find(pattern)
-            while i >= 0 and i % 3:  # a match across two pixels
-                i = row.find(pattern, i + 1)
-            if i < 0:
-                continue
-            j = row.rfind(pattern)
-            while j % 3:
-                j = row.rfind(pattern, 0, j + 2)
-            left = min(left, i // 3) if left is not None else i // 3
-            right = max(right, j // 3) if right is not None else j // 3
-            top = y if top is None else top
-            bottom = y
-        if left is None:
-            return None
-        return x0 + left, top, right - left + 1, bottom - top + 1
-
-
-def close(rgb, expected, tolerance=12):
-    return all(abs(a - b) <= tolerance for a, b in zip(rgb, expected))
-
-
-def pixel(path, x, y):
-    """(r, g, b) of one pixel of an image file."""
-    return Image.load(path).pixel(x, y)
-
-
-# ----------------------------------------------------------------------------------------------------------------
-# X windows
-
-
-@dataclasses.dataclass
-class Window:
-    id: int
-    title: str
-    role: str
-    x: int
-    y: int
-    w: int
-    h: int
-    map_state: str
-    net_state: tuple
-
-    @property
-    def viewable(self):
-        return self.map_state == "IsViewable"
-
-    @property
-    def maximized(self):
-        return {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= set(self.net_state)
-
-    @property
-    def hidden(self):
-        return "_NET_WM_STATE_HIDDEN" in self.net_state
-
-    @property
-    def rect(self):
-        return (self.x, self.y, self.w, self.h)
-
-    def abs(self, x, y):
-        """Screen position of a window-relative point."""
-        return self.x + x, self.y + y
-
-    def __str__(self):
-        return (f"0x{self.id:x} {self.title!r} role={self.role!r} {self.w}x{self.h}+{self.x}+{self.y} "
-                f"{self.map_state} {' '.join(s.replace('_NET_WM_STATE_', '') for s in self.net_state)}")
-
-
-_TREE_LINE = re.compile(r'^\s*(0x[0-9a-fA-F]+|\d+) "(.*)":')
-
-
-class VirtualDisplay:
-    """Xvfb + openbox on a free display number, and an isolated environment for the program.
-
-    A private session bus (dbus-daemon) is started too when available, so the program's D-Bus use (GApplication,
-    dconf, portals) stays inside the test and no auto-launched bus is left behind; SHUOLAN_E2E_SESSION_BUS=0 turns
-    it off.
-    """
-
-    def __init__(self, width=1280, height=800, depth=24, session_bus=None):
-        self.width, self.height, self.depth = width, height, depth
-        if session_bus is None:
-            session_bus = os.environ.get("SHUOLAN_E2E_SESSION_BUS", "1") != "0"
-        self.session_bus = session_bus and shutil.which("dbus-daemon") is not None
-        self.tmp = None
-        self.display = None
-        self._xvfb = self._wm = self._bus = None
-        self._env = None
-
-    # -- life cycle --------------------------------------------------------------------------------------------
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def start(self):
-        self.tmp = Path(tempfile.mkdtemp(prefix="shuolan-e2e-"))
-        dirs = {name: self.tmp / sub for name, sub in (
-            ("HOME", "home"), ("XDG_CONFIG_HOME", "home/.config"), ("XDG_DATA_HOME", "home/.local/share"),
-            ("XDG_CACHE_HOME", "home/.cache"), ("XDG_RUNTIME_DIR", "runtime"))}
-        for path in dirs.values():
-            path.mkdir(parents=True, exist_ok=True)
-        dirs["XDG_RUNTIME_DIR"].chmod(0o700)
-
-        self.display = self._start_xvfb()
-        env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED_ENV}
-        env.update({k: str(v) for k, v in dirs.items()})
-        env.update({
-            "DISPLAY": self.display,
-            "LANG": "C.UTF-8",
-            "GDK_BACKEND": "x11",
-            "XDG_CONFIG_DIRS": "/etc/xdg",
-            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
-            # No accessibility bus: nothing in these tests uses it and it would add processes to account for.
-            "NO_AT_BRIDGE": "1",
-        })
-        self._env = env
-        if self.session_bus:
-            self._start_bus()
-        self._start_wm()
-
-    def stop(self):
-        for proc in (self._wm, self._bus, self._xvfb):
-            _terminate_group(proc)
-        self._wm = self._bus = self._xvfb = None
-        if self.tmp and os.environ.get("SHUOLAN_E2E_KEEP_TMP") != "1":
-            shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def env(self):
-        """Environment for processes that belong on this display (a copy; callers may extend it)."""
-        return dict(self._env)
-
-    def _start_xvfb(self):
-        rfd, wfd = os.pipe()
-        try:
-            self._xvfb = _spawn(
-                ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{self.width}x{self.height}x{self.depth}",
-                 "-nolisten", "tcp", "-noreset"], self.tmp / "xvfb.log", pass_fds=(wfd,))
-            os.close(wfd)
-            wfd = None
-            number = _read_line(rfd, 30)
-        finally:
-            os.close(rfd)
-            if wfd is not None:
-                os.close(wfd)
-        if not number:
-            raise RuntimeError(f"Xvfb did not report a display number; log: {_tail(self.tmp / 'xvfb.log')}")
-        return ":" + number
-
-    def _start_bus(self):
-        rfd, wfd = os.pipe()
-        try:
-            self._bus = _spawn(
-                ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog", f"--print-address={wfd}"],
-                self.tmp / "dbus.log", pass_fds=(wfd,), env=self._env)
-            os.close(wfd)
-            wfd = None
-            address = _read_line(rfd, 15)
-        finally:
-            os.close(rfd)
-            if wfd is not None:
-                os.close(wfd)
-        if not address:
-            raise RuntimeError(f"dbus-daemon gave no address; log: {_tail(self.tmp / 'dbus.log')}")
-        self._env["DBUS_SESSION_BUS_ADDRESS"] = address
-
-    def _start_wm(self):
-        self._wm = _spawn(["openbox", "--sm-disable"], self.tmp / "openbox.log", env=self._env)
-
-        def wm_ready():
-            if self._wm.poll() is not None:
-                raise RuntimeError(f"openbox exited ({self._wm.returncode}): {_tail(self.tmp / 'openbox.log')}")
-            out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-            m = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
-            if not m:
-                return False
-            # The check window must exist and name the WM; the root property alone may be stale.
-            return "Openbox" in self.run(["xprop", "-id", m.group(1), "_NET_WM_NAME"], check=False)
-
-        if not wait_until(wm_ready, 30, 0.1):
-            raise RuntimeError("openbox did not take over the display")
-
-    # -- tools ---------------------------------------------------------------------------------------------------
-
-    def run(self, args, check=True, timeout=20, input=None):
-        """Runs an X tool on this display; returns its stdout (text)."""
-        res = subprocess.run(args, env=self._env, capture_output=True, timeout=timeout, input=input)
-        if check and res.returncode != 0:
-            raise RuntimeError(f"{' '.join(map(str, args))} failed ({res.returncode}): "
-                               f"{res.stderr.decode(errors='replace').strip()}")
-        return res.stdout.decode(errors="replace")
-
-    # -- windows -------------------------------------------------------------------------------------------------
-
-    def windows(self, title=TITLE, role=None):
-        """X client windows whose title (_NET_WM_NAME) is `title`, mapped or not, in stacking order."""
-        tree = self.run(["xwininfo", "-root", "-tree", "-int"], check=False)
-        found = []
-        for line in tree.splitlines():
-            m = _TREE_LINE.match(line)
-            if not m or m.group(2) != title:
-                continue
-            win = self.window_info(int(m.group(1), 0))
-            if win and win.title == title and (role is None or win.role == role):
-                found.append(win)
-        return found
-
-    def window_info(self, wid):
-        """Window details, or None when the window went away meanwhile."""
-        props = self.run(["xprop", "-id", str(wid), "_NET_WM_NAME", "WM_WINDOW_ROLE", "_NET_WM_STATE"],
-                         check=False)
-        info = self.run(["xwininfo", "-id", str(wid)], check=False)
-        geo = {k: re.search(rf"{k}:\s+(-?\d+)", info) for k in
-               ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
-        state = re.search(r"Map State:\s+(\w+)", info)
-        if not state or not all(geo.values()):
-            return None
-        name = re.search(r'^_NET_WM_NAME\([^)]*\) = "(.*)"$', props, re.M)
-        role = re.search(r'^WM_WINDOW_ROLE\([^)]*\) = "(.*)"$', props, re.M)
-        net = re.search(r"^_NET_WM_STATE\(ATOM\) = (.*)$", props, re.M)
-        return Window(id=wid, title=name.group(1) if name else "", role=role.group(1) if role else "",
-                      x=int(geo["Absolute upper-left X"].group(1)), y=int(geo["Absolute upper-left Y"].group(1)),
-                      w=int(geo["Width"].group(1)), h=int(geo["Height"].group(1)), map_state=state.group(1),
-                      net_state=tuple(s.strip() for s in net.group(1).split(",")) if net else ())
-
-    def viewable(self, role=None, title=TITLE):
-        return [w for w in self.windows(title, role) if w.viewable]
-
-    def mapped_top_windows(self):
-        """Ids of the root's children that are on screen: window-manager frames and override-redirect windows
-        (menus, tooltips, popups). A new one means something popped up."""
-        out = self.run(["xwininfo", "-root", "-children", "-int"], check=False)
-        ids = [int(m.group(1)) for m in re.finditer(r"^\s+(\d+) ", out, re.M)]
-        return {wid for wid in ids
-                if "IsViewable" in self.run(["xwininfo", "-id", str(wid)], check=False)}
-
-    def client_windows(self):
-        """Every window the window manager manages (_NET_CLIENT_LIST), whatever its title."""
-        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST"], check=False)
-        ids = [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", out.partition("#")[2])]
-        return [w for w in map(self.window_info, ids) if w]
-
-    def wait_for_window(self, role=None, viewable=True, timeout=20, title=TITLE):
-        """The first window with this title/role that is (or, with viewable=False, is not any more) on screen.
-        With viewable=False, returns True once no such window is viewable."""
-        if viewable:
-            found = wait_until(lambda: self.viewable(role, title), timeout, 0.2)
-        else:
-            found = wait_until(lambda: not self.viewable(role, title), timeout, 0.2)
-        if not found:
-            state = "appear" if viewable else "go away"
-            raise WaitTimeout(f"window {title!r} role={role!r} did not {state} within {timeout} s; "
-                              f"windows now:\n{self.describe()}")
-        return found[0] if viewable else True
-
-    def describe(self):
-        """All named top-level client windows, one per line, for failure messages."""
-        lines = []
-        for title in (TITLE, DIALOG_TITLE):
-            lines += [f"  {w}" for w in self.windows(title)]
-        return "\n".join(lines) or "  (none)"
-
-    # -- input (XTEST, so the window manager sees it like a user's) ------------------------------------------------
-
-    def pointer(self):
-        out = self.run(["xdotool", "getmouselocation", "--shell"])
-        vals = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(vals["X"]), int(vals["Y"])
-
-    def move(self, x, y):
-        if self.pointer() == (x, y):
-            return  # some xdotool builds block in --sync when nothing needs to move
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)], timeout=10)
-
-    def click(self, x, y, button=1):
-        self.move(x, y)
-        self.run(["xdotool", "click", str(button)])
-
-    def double_click(self, x, y, button=1):
-        self.move(x, y)
-        self.run(["xdotool", "click", "--repeat", "2", "--delay", "80", str(button)])
-
-    def active_window(self):
-        out = self.run(["xdotool", "getactivewindow"], check=False).strip()
-        return int(out) if out.isdigit() else None
-
-    def activate(self, window):
-        """Makes window the window manager's active window, so keys (and the WM's own key bindings) go to it."""
-        wid = window.id if isinstance(window, Window) else int(window)
-        for _ in range(3):
-            if self.active_window() == wid:
-                return
-            try:
-                self.run(["xdotool", "windowactivate", "--sync", str(wid)], timeout=5)
-            except (subprocess.TimeoutExpired, RuntimeError):
-                time.sleep(0.5)  # a window mapped a moment ago may not be managed yet
-        if self.active_window() != wid:
-            raise WaitTimeout(f"window 0x{wid:x} could not be activated; windows now:\n{self.describe()}")
-
-    def key(self, keysym, window=None):
-        """Presses a key combination such as "Return" or "alt+F4", first activating `window` if given."""
-        if window is not None:
-            self.activate(window)
-        self.run(["xdotool", "key", "--clearmodifiers", keysym])
-
-    def type(self, text, window=None):
-        """Types text. After clicking into a page, wait for its click report first: keys sent right behind a
-        click can reach the page before the click has focused anything."""
-        if window is not None:
-            self.activate(window)
-        self.run(["xdotool", "type", "--delay", "30", "--", text], timeout=60)
-
-    # -- screenshots -------------------------------------------------------------------------------------------
-
-    def screenshot(self, path, rect=None):
-        """Saves the root window (or the screen rectangle x, y, w, h of it) to path; returns path."""
-        args = ["import", "-window", "root"]
-        if rect:
-            x, y, w, h = rect
-            args += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
-        self.run(args + [str(path)], timeout=30)
-        return path
-
-    def capture(self):
-        """The whole screen as an in-memory Image."""
-        blob = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self._env,
-                              capture_output=True, check=True, timeout=30).stdout
-        return Image.from_ppm(blob)
-
-
-_SCRUBBED_ENV = {
-    "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER",
-    "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "BROWSER", "LC_ALL",
-    "LANGUAGE", "PYTHONHOME", "PYTHONPATH", "GTK_THEME", "GTK_MODULES", "GIO_EXTRA_MODULES", "GDK_SCALE",
-    "GDK_DPI_SCALE",
-}
-
-
-def _spawn(args, log, **kwargs):
-    """Starts a helper in its own process group (so it can be ended with all its children), stderr to log."""
-    with open(log, "wb") as err:
-        return subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
-                                start_new_session=True, **kwargs)
-
-
-def _read_line(fd, timeout):
-    """Reads one line that a child writes to the pipe fd (the -displayfd / --print-address protocol)."""
-    buf = b""
-    deadline = time.monotonic() + timeout
-    while b"\n" not in buf:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            return None
-        chunk = os.read(fd, 256)
-        if not chunk:
-            break
-        buf += chunk
-    return buf.decode().strip() or None
-
-
-def _terminate_group(proc, grace=5):
-    if proc is None or proc.poll() is not None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-        proc.wait(grace)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait(grace)
-    except ProcessLookupError:
-        proc.wait(grace)
-
-
-def _tail(path, size=2000):
-    data = _read(path, "rb") or b""
-    return data[-size:].decode(errors="replace")
+    titles = (TITLE, DIALOG_TITLE)
 
 
 # ----------------------------------------------------------------------------------------------------------------
@@ -707,7 +132,7 @@ class App:
         """Live processes below the running program in the parent chain."""
         if not self.running():
             return []
-        return [p for p in descendants_of(self.pid) if _alive(p)]
+        return [p for p in descendants_of(self.pid) if p.alive]
 
     def processes(self):
         """Every live process that is the program's, even once re-parented after the program died: the program,
@@ -720,10 +145,10 @@ class App:
             mine[self.pid] = table[self.pid]
             mine.update((p.pid, p) for p in descendants_of(self.pid, table))
         for proc in table.values():
-            if proc.pid not in mine and proc.start >= self.start_ticks and _environ_has(proc.pid, tag):
+            if proc.pid not in mine and proc.start >= self.start_ticks and environ_has(proc.pid, tag):
                 mine[proc.pid] = proc
                 mine.update((p.pid, p) for p in descendants_of(proc.pid, table))
-        return sorted((p for p in mine.values() if _alive(p)), key=lambda p: p.pid)
+        return sorted((p for p in mine.values() if p.alive), key=lambda p: p.pid)
 
     def webkit_processes(self):
         return [p for p in self.processes() if p.is_webkit()]
@@ -747,7 +172,7 @@ class App:
 
     def webkit_started_since(self):
         """All WebKit helper processes on the machine started after the program, ours or not (for diagnostics)."""
-        return [p for p in process_table().values() if _alive(p) and p.is_webkit() and p.start >= self.start_ticks]
+        return [p for p in process_table().values() if p.alive and p.is_webkit() and p.start >= self.start_ticks]
 
     def leftovers(self, timeout=0):
         """The program's processes still alive (the program itself included while it runs), waiting up to timeout
@@ -784,310 +209,12 @@ class App:
 
     def output(self, size=4000):
         """Tail of the program's stderr and stdout, for failure messages."""
-        return (f"--- stderr ({self.stderr_path}) ---\n{_tail(self.stderr_path, size)}\n"
-                f"--- stdout ---\n{_tail(self.stdout_path, size)}")
+        return (f"--- stderr ({self.stderr_path}) ---\n{display.tail(self.stderr_path, size)}\n"
+                f"--- stdout ---\n{display.tail(self.stdout_path, size)}")
 
 
 # ----------------------------------------------------------------------------------------------------------------
 # Page server
-
-def make_page(body="", script="", style=""):
-    """The test page (solid PAGE_RGB background, a heading and the input #t, every DOM event of interest reported
-    to /report) with extra markup, style and script. The extra script runs after the reporting is set up and may
-    call report(type, event_or_null, extra_fields)."""
-    return _TEST_PAGE.replace("/*style*/", style).replace("<!--body-->", body).replace("/*script*/", script)
-
-
-_TEST_PAGE = """<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>shuolan e2e page</title>
-<style>
-html, body { margin: 0; height: 100%; background: #12ab34; color: #fff; font: 16px sans-serif; }
-h1 { margin: 0; padding: 8px 12px; font-size: 20px; }
-#t { margin: 0 12px; width: 240px; }
-/*style*/
-</style></head>
-<body><h1>shuolan e2e page</h1><input id="t" type="text" autocomplete="off"><!--body-->
-<script>
-(function () {
-  var seq = 0;
-  function report(type, e, extra) {
-    var r = {seq: ++seq, type: type, button: null, detail: null, key: null, value: null, x: null, y: null,
-             target: null, shift: null, ctrl: null, alt: null};
-    if (e) {
-      if (typeof e.button === 'number') r.button = e.button;
-      if (typeof e.detail === 'number') r.detail = e.detail;
-      if (e.key !== undefined) r.key = e.key;
-      if (typeof e.clientX === 'number') { r.x = e.clientX; r.y = e.clientY; }
-      if (typeof e.shiftKey === 'boolean') { r.shift = e.shiftKey; r.ctrl = e.ctrlKey; r.alt = e.altKey; }
-      if (e.target && e.target.value !== undefined) r.value = e.target.value;
-      if (e.target && e.target.id) r.target = e.target.id;
-    }
-    for (var k in (extra || {})) r[k] = extra[k];
-    // text/plain keeps it a simple request, so pages served from other origins can report too.
-    var xhr = new XMLHttpRequest();
-    xhr.open('POST', '/report', true);
-    xhr.setRequestHeader('Content-Type', 'text/plain');
-    xhr.send(JSON.stringify(r));
-  }
-  ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu', 'keydown', 'input'].forEach(function (t) {
-    document.addEventListener(t, function (e) { report(t, e); }, true);
-  });
-  window.addEventListener('load', function () { report('load', null); });
-  /*script*/
-})();
-</script>
-</body></html>
-"""
-TEST_PAGE = make_page()
-
-
-@dataclasses.dataclass
-class Hit:
-    """One request the server received."""
-    method: str
-    path: str        # without the query
-    query: dict
-    time: float      # time.monotonic()
-    headers: dict
-    body: bytes
-
-
-class Request:
-    """What a route handler gets: the request, and ways to answer it.
-
-    A handler either calls send() once, or start() followed by any number of write() calls (downloads), or
-    blocks on server.stopping / an event of its own first (a page that never answers)."""
-
-    def __init__(self, handler, server, hit):
-        self._h = handler
-        self.server = server
-        self.method, self.path, self.query = hit.method, hit.path, hit.query
-        self.headers, self.body = hit.headers, hit.body
-        self.answered = False
-
-    def start(self, status=200, headers=None, content_type=None, length=None, version=None):
-        """Sends the status line and headers; version "HTTP/1.1" answers as HTTP/1.1 (the default is 1.0)."""
-        self.answered = True
-        if version:
-            self._h.protocol_version = version
-        self._h.send_response(status)
-        if content_type:
-            self._h.send_header("Content-Type", content_type)
-        if length is not None:
-            self._h.send_header("Content-Length", str(length))
-        for name, value in (headers.items() if isinstance(headers, dict) else (headers or [])):
-            self._h.send_header(name, value)
-        self._h.end_headers()
-
-    def write(self, data):
-        self._h.wfile.write(data.encode() if isinstance(data, str) else data)
-        self._h.wfile.flush()
-
-    def drop(self):
-        """Closes the connection once the handler returns, even one that HTTP/1.1 would keep open."""
-        self._h.close_connection = True
-
-    def send(self, status=200, body=b"", content_type="text/html; charset=utf-8", headers=None):
-        body = body.encode() if isinstance(body, str) else body
-        self.start(status, headers, content_type if body else None, len(body))
-        if body and self.method != "HEAD":
-            self.write(body)
-
-
-class PageServer:
-    """Threaded HTTP server on 127.0.0.1 recording every request and every DOM event report.
-
-    routes maps a path (no query) to handler(request: Request); add more with route() or replace one ("/" too).
-    Unknown paths get 404. While accepted_client is set (E2ETestCase.launched() sets it to the run) only that
-    program's requests are served and recorded."""
-
-    def __init__(self, port=None, page=TEST_PAGE):
-        self.port = port if port is not None else page_port()
-        self.routes = {
-            "/": self.static(page),
-            "/report": self._report,
-            "/favicon.ico": lambda req: req.send(204),
-        }
-        self.stopping = threading.Event()
-        # When set (an App), requests from any other process are refused and not recorded.
-        self.accepted_client = None
-        self.refused = []  # "METHOD /path from <process>" of the requests refused for that
-        self._cond = threading.Condition()
-        self._requests = []
-        self._reports = []
-        self._httpd = None
-        self._thread = None
-
-    @staticmethod
-    def static(body, content_type="text/html; charset=utf-8", status=200, headers=None):
-        """A handler that always answers with this body."""
-        return lambda req: req.send(status, body, content_type, headers)
-
-    def route(self, path, handler):
-        self.routes[path] = handler
-
-    def url(self, path="/"):
-        return f"http://127.0.0.1:{self.port}{path}"
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def start(self):
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            server_version = "shuolan-e2e/1"
-
-            def log_message(self, *args):
-                pass
-
-            def _dispatch(self):
-                parsed = urllib.parse.urlsplit(self.path)
-                length = int(self.headers.get("Content-Length") or 0)
-                body = self.rfile.read(length) if length else b""
-                owner = server.accepted_client
-                if owner is not None and not owner.owns_connection(self.client_address[1], server.port):
-                    # Another program built with this start address (an in-process test, say): neither
-                    # recorded nor served, so it cannot pass for the program under test.
-                    with server._cond:
-                        server.refused.append(f"{self.command} {parsed.path} from "
-                                              f"{connection_holder(self.client_address[1], server.port)}")
-                    self.send_error(503, "this server serves another program")
-                    return
-                hit = Hit(self.command, parsed.path, urllib.parse.parse_qs(parsed.query), time.monotonic(),
-                          dict(self.headers.items()), body)
-                with server._cond:
-                    server._requests.append(hit)
-                    server._cond.notify_all()
-                req = Request(self, server, hit)
-                handler = server.routes.get(parsed.path)
-                try:
-                    if handler is None:
-                        req.send(404, "not found", "text/plain")
-                    else:
-                        handler(req)
-                        if not req.answered and not server.stopping.is_set():
-                            req.send(500, "handler gave no answer", "text/plain")
-                except (BrokenPipeError, ConnectionResetError):
-                    pass
-
-            do_GET = do_POST = do_HEAD = do_PUT = do_DELETE = _dispatch
-
-            def do_OPTIONS(self):
-                if urllib.parse.urlsplit(self.path).path != "/report":
-                    self._dispatch()
-                    return
-                self.send_response(204)
-                self.send_header("Access-Control-Allow-Origin", "*")
-                self.send_header("Access-Control-Allow-Headers", "Content-Type")
-                self.end_headers()
-
-        class Server(http.server.ThreadingHTTPServer):
-            daemon_threads = True
-            block_on_close = False  # a route may hang on purpose; do not wait for it when stopping
-            allow_reuse_address = True
-
-            def handle_error(self, request, client_address):
-                pass  # clients (WebKit) drop connections whenever they like
-
-        try:
-            self._httpd = Server(("127.0.0.1", self.port), Handler)
-        except OSError as e:
-            raise RuntimeError(f"cannot listen on 127.0.0.1:{self.port}: {e}") from e
-        self._thread = threading.Thread(target=self._httpd.serve_forever, kwargs={"poll_interval": 0.1},
-                                        name="page-server", daemon=True)
-        self._thread.start()
-
-    def stop(self):
-        self.stopping.set()
-        if self._httpd:
-            self._httpd.shutdown()
-            self._httpd.server_close()
-            self._httpd = None
-
-    def reset(self):
-        """Forgets recorded requests and reports (between tests sharing one server)."""
-        with self._cond:
-            self._requests.clear()
-            self._reports.clear()
-            self.refused.clear()
-
-    def _report(self, req):
-        try:
-            data = json.loads(req.body.decode("utf-8"))
-        except ValueError:
-            req.send(400, "bad report", "text/plain")
-            return
-        data["time"] = time.monotonic()
-        with self._cond:
-            self._reports.append(data)
-            self._cond.notify_all()
-        req.send(204, headers={"Access-Control-Allow-Origin": "*"})
-
-    # -- what happened -------------------------------------------------------------------------------------------
-
-    @property
-    def requests(self):
-        with self._cond:
-            return list(self._requests)
-
-    @property
-    def reports(self):
-        with self._cond:
-            return list(self._reports)
-
-    def requests_for(self, path, method="GET"):
-        """Requests for this path (query ignored); method None for any method."""
-        return [h for h in self.requests if h.path == path and (method is None or h.method == method)]
-
-    def _wait(self, source, predicate, timeout):
-        deadline = time.monotonic() + timeout
-        with self._cond:
-            while True:
-                for item in source():
-                    if predicate(item):
-                        return item
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None
-                self._cond.wait(left)
-
-    def wait_for_report(self, predicate, timeout):
-        """The first report (dict) matching predicate, waiting up to timeout seconds; None if none came."""
-        if isinstance(predicate, str):
-            kind = predicate
-            predicate = lambda r: r.get("type") == kind  # noqa: E731
-        return self._wait(lambda: self._reports, predicate, timeout)
-
-    # The page numbers its reports (from 1 at each load) and they may reach the server out of order; these
-    # tell one page's events apart by that number.
-
-    def mark(self):
-        """The highest report number so far: the page's later events have higher ones."""
-        with self._cond:
-            return max((r.get("seq", 0) for r in self._reports), default=0)
-
-    def events(self, mark, types=None):
-        """The page's reports after mark (of these types), in the order the page made them."""
-        return sorted((r for r in self.reports if r.get("seq", 0) > mark and (types is None or r["type"] in types)),
-                      key=lambda r: r["seq"])
-
-    def wait_for_event(self, mark, kind, timeout=5, **fields):
-        """The first report of this type after mark whose fields have these values; None after timeout seconds."""
-        return self.wait_for_report(
-            lambda r: r.get("seq", 0) > mark and r.get("type") == kind
-            and all(r.get(k) == v for k, v in fields.items()), timeout)
-
-    def wait_for_request(self, path, timeout, method="GET", nth=1):
-        """The nth request for this path (1: the first), waiting up to timeout seconds; None if it did not come."""
-        return self._wait(
-            lambda: [h for h in self._requests if h.path == path and method in (None, h.method)][nth - 1:],
-            lambda h: True, timeout)
-
 
 # ----------------------------------------------------------------------------------------------------------------
 # Stand-in default browser
@@ -1132,7 +259,7 @@ class StandInBrowser:
         return self
 
     def urls(self):
-        text = _read(self.log) or ""
+        text = read(self.log) or ""
         return [line for line in text.splitlines() if line]
 
     def clear(self):

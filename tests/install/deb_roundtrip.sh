@@ -7,6 +7,9 @@
 set -euo pipefail
 build=$(realpath "$1") scratch=$2
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# The whole script runs on a virtual display of its own, which ends with it.
+[ -n "${DEB_ROUNDTRIP_DISPLAY:-}" ] ||
+  DEB_ROUNDTRIP_DISPLAY=1 exec /usr/bin/python3 "$root/tests/support/display.py" "$0" "$@"
 export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
 apt=(timeout 300 apt-get -o DPkg::Lock::Timeout=120 -y -qq)  # waits for another apt run to finish
 
@@ -25,7 +28,6 @@ cleanup() {
   set +e
   [ -n "$app_pid" ] && kill -KILL -- "-$app_pid" 2>/dev/null
   [ "$installed" = 1 ] && "${apt[@]}" remove --purge shuolan >/dev/null 2>&1
-  kill "${VIRTUAL_WM_PID:-}" "${VIRTUAL_XVFB_PID:-}" 2>/dev/null
   [ -n "$tmp" ] && rm -rf "$tmp"
   exit $rc
 }
@@ -80,10 +82,6 @@ exe=$(command -v "$program") || fail "Exec=$program is not found on PATH"
 [ "$exe" = /usr/bin/shuolan ] || fail "Exec=$program resolves to $exe, not /usr/bin/shuolan"
 
 # -- run -------------------------------------------------------------------------------------------
-# shellcheck source=../../scripts/virtual-display.sh
-source "$root/scripts/virtual-display.sh"
-start_virtual_display
-trap cleanup EXIT  # start_virtual_display set its own
 mkdir -m 700 "$tmp/home" "$tmp/runtime"
 # In a process group of its own (setsid), so the program and its helpers are stopped together; on a
 # private session bus when there is one to start (dbus-run-session ends when the program does).
