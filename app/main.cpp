@@ -3,7 +3,7 @@
 #include <gdk/gdk.h>
 #include <glib.h>
 
-#include "app/Product.h"
+#include "app/ProductFromBuild.h"
 #include "platform/Log.h"
 #include "platform/ProfileLock.h"
 #include "platform/Resources.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Product.h"
+#include "app/ProductFromBuild.h"
 #include "ui/Application.h"
 #include "web/WebBrowser.h"
 #include "windows/Main/BrowserInputFilter.h"

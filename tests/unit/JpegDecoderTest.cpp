@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Product.h"
+#include "app/ProductFromBuild.h"
 #include "platform/Resources.h"
 #include "ui/JpegDecoder.h"
 

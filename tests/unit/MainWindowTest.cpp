@@ -9,7 +9,7 @@
 
 #include "GtkSupport.h"
 #include "WindowsSupport.h"
-#include "app/Product.h"
+#include "app/ProductFromBuild.h"
 #include "ui/Application.h"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GtkSupport.h"
-#include "app/Product.h"
+#include "app/ProductFromBuild.h"
 #include "platform/Resources.h"
 #include "ui/Picture.h"
 

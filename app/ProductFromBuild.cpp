@@ -1,4 +1,4 @@
-#include "app/Product.h"
+#include "app/ProductFromBuild.h"
 
 #include "app/BuildConfig.h"
 #include "platform/Uri.h"
