@@ -81,16 +81,17 @@ brand="$fx/brand & co" title='Shop & Co <营销>'
 check ok APP_TITLE "$title" -DAPP_CAPTION=Shop -DAPP_ID=com.example.Shop \
   "-DBRAND_LOGO=$brand/logo.jpg" "-DBRAND_BACKGROUND=$brand/background.jpg" \
   "-DBRAND_ICON=$brand/icon.png" "-DBRAND_ICON_LARGE=$brand/icon-128.png"
-config=$scratch/windows/generated/BuildConfig.h
+config=$scratch/generated/app/BuildConfig.h
 expect "the program's title" grep -qF "kApplicationTitle = \"$title\";" "$config"
 expect "the program's caption" grep -qF "kCaption = \"Shop\";" "$config"
 expect "the program's id" grep -qF "kApplicationId = \"com.example.Shop\";" "$config"
-# The bundle keeps the resource paths the program loads, with the chosen pictures behind them.
+expect "the pictures' resource root follows the id" grep -qF 'kResourceRoot = "/com/example/Shop";' "$config"
+# The bundle holds the chosen pictures under that root.
 bundle=$scratch/bundle.gresource
-if glib-compile-resources --target="$bundle" "$scratch/assets/shuolan.gresource.xml"; then
+if glib-compile-resources --target="$bundle" "$scratch/assets/resources.gresource.xml"; then
   for pair in logo.jpg:logo.jpg background.jpg:background.jpg icon.png:icon.png; do
     expect "the bundle's ${pair%%:*} is the brand's ${pair#*:}" \
-      cmp <(gresource extract "$bundle" "/example/shuolan/${pair%%:*}") "$brand/${pair#*:}"
+      cmp <(gresource extract "$bundle" "/com/example/Shop/${pair%%:*}") "$brand/${pair#*:}"
   done
 else
   echo "FAIL: the configured picture bundle manifest does not compile"; fails=$((fails + 1))
