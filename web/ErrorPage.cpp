@@ -15,14 +15,6 @@ std::string escaped(const std::string& text) {
   return out.get();
 }
 
-// Colours go into a style sheet: only "#" and hex digits pass, anything else falls back.
-std::string cssColour(const std::string& colour, const char* fallback) {
-  if (colour.size() != 7 || colour[0] != '#') return fallback;
-  for (size_t i = 1; i < colour.size(); ++i)
-    if (!g_ascii_isxdigit(colour[i])) return fallback;
-  return colour;
-}
-
 struct Wording {
   const char* title;
   const char* what;
@@ -57,12 +49,28 @@ Wording wording(LoadFailure failure) {
   return {"页面无法打开", "打开页面时出了问题。", "请检查网络后点击“重新连接”；页面也会每隔一段时间自动重新连接。"};
 }
 
+// The engine's "frame load blocked by a content blocker": our rule against local files.
+constexpr int kBlockedByContentRule = 104;
+
+bool isBlockedAddress(const GError* error) {
+  return g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentRule) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI);
+}
+
 }  // namespace
+
+std::string cssColour(const std::string& colour, const char* fallback) {
+  if (colour.size() != 7 || colour[0] != '#') return fallback;
+  for (size_t i = 1; i < colour.size(); ++i)
+    if (!g_ascii_isxdigit(colour[i])) return fallback;
+  return colour;
+}
 
 ErrorRelevance relevance(const GError* error) {
   if (!error) return ErrorRelevance::Ignore;
   // Our own decisions (a blocked navigation, a response turned into a download or an error page)
   // and loads the user or the browser stopped are not failures to show.
+  if (isBlockedAddress(error)) return ErrorRelevance::Show;
   if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_DOWNLOAD_ERROR ||
       error->domain == WEBKIT_PLUGIN_ERROR)
     return ErrorRelevance::Ignore;
@@ -74,6 +82,7 @@ ErrorRelevance relevance(const GError* error) {
 
 LoadFailure classify(const GError* error) {
   if (!error) return LoadFailure::Other;
+  if (isBlockedAddress(error)) return LoadFailure::Blocked;
   if (error->domain == G_RESOLVER_ERROR) return LoadFailure::NameNotResolved;
   if (error->domain == G_TLS_ERROR) return LoadFailure::Tls;
   if (error->domain == G_IO_ERROR) {

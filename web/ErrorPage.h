@@ -40,6 +40,9 @@ struct ErrorPageColours {
   std::string accent = "#2f6fb3";
 };
 
+// A colour for a style sheet: only "#rrggbb" passes, anything else gives the fallback.
+std::string cssColour(const std::string& colour, const char* fallback);
+
 // The error page for `address`. Only a web address (http, https) becomes the button's target.
 std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours = {});
 

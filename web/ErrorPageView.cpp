@@ -31,7 +31,14 @@ gboolean ErrorPageView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri
   const LoadFailure failure = classify(error);
   platform::logWarning("\"%s\" could not be shown: %s (%s %d)", uri, error->message, g_quark_to_string(error->domain),
                        error->code);
-  static_cast<ErrorPageView*>(self)->show(failure, uri ? uri : "");
+  auto* page = static_cast<ErrorPageView*>(self);
+  if (failure == LoadFailure::Blocked) {
+    // The blocked address is no way back: the page the user was on, or the one asked for, is.
+    const std::string back = page->lastPage_.empty() ? page->requested_ : page->lastPage_;
+    page->show(failure, back);
+    return TRUE;
+  }
+  page->show(failure, uri ? uri : "");
   return TRUE;
 }
 
@@ -46,6 +53,10 @@ gboolean ErrorPageView::onTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*
 
 void ErrorPageView::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* page = static_cast<ErrorPageView*>(self);
+  if (event == WEBKIT_LOAD_STARTED && !page->errorPageLoading_) {
+    const char* uri = webkit_web_view_get_uri(view);
+    page->requested_ = uri ? uri : "";
+  }
   if (event != WEBKIT_LOAD_COMMITTED) return;
   if (page->errorPageLoading_) {
     page->errorPageLoading_ = false;

@@ -34,6 +34,7 @@ class ErrorPageView {
   Reconnector reconnector_;
   std::string failedAddress_;
   std::string lastPage_;
+  std::string requested_;
   bool errorPageLoading_ = false;
 };
 

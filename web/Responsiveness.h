@@ -13,6 +13,8 @@
 #include <chrono>
 #include <functional>
 
+#include "web/ErrorPage.h"
+
 namespace web {
 
 class ResponsivenessWatch {
@@ -23,7 +25,9 @@ class ResponsivenessWatch {
   // After "等待", the notice comes back once the page has been stuck this much longer.
   static constexpr std::chrono::milliseconds kWaitAgain{10000};
 
-  ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, std::function<void()> reload);
+  // The notice takes the error page's colours; "重新加载" is in its accent colour.
+  ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours,
+                      std::function<void()> reload);
   ~ResponsivenessWatch();
   ResponsivenessWatch(const ResponsivenessWatch&) = delete;
   ResponsivenessWatch& operator=(const ResponsivenessWatch&) = delete;

@@ -37,9 +37,9 @@ WebBrowser::WebBrowser(std::string name, const WebEngine* engine)
   gtk_widget_show(GTK_WIDGET(view_.get()));
   overlay_.show();
   host_.show();
-  errorPage_ =
-      std::make_unique<ErrorPageView>(view_.get(), engine ? engine->profile().pageColours : ErrorPageColours{});
-  responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, [this] { restartPage(); });
+  const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
+  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours);
+  responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(onPermissionRequest), this);
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);

@@ -130,6 +130,7 @@ class CertificateFailureTest(FailureTestCase):
 
 class NavigationGuardTest(FailureTestCase):
     REDIRECT = (300, 100)
+    redirect_to = "myapp://x"
     # Buttons whose script sends the page off the web, one per kind of address.
     TARGETS = (("myapp://x", (300, 200)), ("file:///etc/hostname", (520, 200)),
                ("data:text/html,<h1>data</h1>", (740, 200)))
@@ -152,7 +153,7 @@ class NavigationGuardTest(FailureTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.server.route("/to-file", lambda req: req.send(302, headers={"Location": "file:///etc/hostname"}))
+        cls.server.route("/to-file", lambda req: req.send(302, headers={"Location": cls.redirect_to}))
 
     def test_script_navigation_off_the_web_leaves_the_page_where_it_was(self):
         with self.launched() as app:
@@ -168,7 +169,8 @@ class NavigationGuardTest(FailureTestCase):
                     self.assertEqual(self.web_pid(app), pid, "the web process changed")
             self.assertEqual(len(self.server.requests_for("/")), 1, "the page was loaded again" + self.diag())
 
-    def test_redirect_to_a_file_stops_with_a_way_back(self):
+    def test_redirect_off_the_web_stops_with_a_way_back(self):
+        type(self).redirect_to = "myapp://x"
         with self.launched() as app:
             main = self.to_main()
             pid = self.web_pid(app)
@@ -181,6 +183,24 @@ class NavigationGuardTest(FailureTestCase):
             self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=requests + 1), self.diag())
             self.wait_for_page(main)
             self.assertEqual(self.web_pid(app), pid, "the web process changed")
+
+    def test_redirect_to_a_file_brings_the_user_back_to_a_usable_page(self):
+        # The engine ends the web process itself when a redirect leads to a local file, before any decision of
+        # ours; crash recovery loads the page the user was on in a new one.
+        type(self).redirect_to = "file:///etc/hostname"
+        with self.launched() as app:
+            main = self.to_main()
+            self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
+            self.assertIsNotNone(self.server.wait_for_request("/to-file", 10), self.diag())
+            self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=2), "the page did not come back"
+                                 + self.diag())
+            self.wait_for_page(main)
+            mark = self.server.mark()
+            self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
+            # The second time within the crash window: the crash page, with its retry button, no loop.
+            self.assertTrue(self.shows(main, w.ERROR_PAGE_RGB, 10) or self.accent(main),
+                            "no page with a way back after the second redirect" + self.diag())
+            self.assertTrue(app.running())
 
 
 if __name__ == "__main__":
