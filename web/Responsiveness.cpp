@@ -24,7 +24,7 @@ void applyCss(Gtk::Widget& widget, const std::string& css) {
 
 ResponsivenessWatch::ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours,
                                          std::function<void()> reload)
-    : view_(view), reload_(std::move(reload)) {
+    : view_(view), reload_(std::move(reload)), cancellable_(platform::adoptGObject(g_cancellable_new())) {
   notice_.set_name("UnresponsivePage");
   notice_.set_halign(Gtk::ALIGN_CENTER);
   notice_.set_valign(Gtk::ALIGN_CENTER);
@@ -54,16 +54,19 @@ ResponsivenessWatch::ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& over
 
   wait_.signal_clicked().connect([this] {
     hide();
-    if (!webkit_web_view_get_is_web_process_responsive(view_)) arm(kWaitAgain);
+    if (stuck()) arm(kWaitAgain);
   });
   reloadButton_.signal_clicked().connect([this] {
     hide();
     reload_();
   });
   g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(onResponsiveChanged), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(onInput), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(onInput), this);
 }
 
 ResponsivenessWatch::~ResponsivenessWatch() {
+  g_cancellable_cancel(cancellable_.get());
   timer_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
 }
@@ -71,18 +74,51 @@ ResponsivenessWatch::~ResponsivenessWatch() {
 void ResponsivenessWatch::onResponsiveChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
   auto* watch = static_cast<ResponsivenessWatch*>(self);
   if (webkit_web_view_get_is_web_process_responsive(view)) {
-    watch->hide();
+    if (!watch->questionOpen_) watch->hide();
     return;
   }
   platform::logWarning("the page's web process does not answer");
   watch->arm(kGrace);
 }
 
+gboolean ResponsivenessWatch::onInput(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<ResponsivenessWatch*>(self)->ask();
+  return FALSE;  // the page gets the input as ever
+}
+
+void ResponsivenessWatch::ask() {
+  if (questionOpen_) return;
+  questionOpen_ = true;
+  webkit_web_view_evaluate_javascript(view_, "0", -1, "shuolan-responsiveness", nullptr, cancellable_.get(), onAnswer,
+                                      this);
+  if (!notice_.get_visible()) arm(kNoAnswer);
+}
+
+void ResponsivenessWatch::onAnswer(GObject* view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) g_object_unref(value);
+  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  if (error) g_error_free(error);
+  if (cancelled) return;  // `self` is gone
+  // Any answer will do, an error too (the process ended, say): only silence is a stuck page.
+  auto* watch = static_cast<ResponsivenessWatch*>(self);
+  watch->questionOpen_ = false;
+  if (webkit_web_view_get_is_web_process_responsive(watch->view_)) watch->hide();
+}
+
+bool ResponsivenessWatch::stuck() const {
+  return questionOpen_ || !webkit_web_view_get_is_web_process_responsive(view_);
+}
+
 void ResponsivenessWatch::arm(std::chrono::milliseconds after) {
   timer_.disconnect();
   timer_ = Glib::signal_timeout().connect(
       [this] {
-        if (!webkit_web_view_get_is_web_process_responsive(view_)) notice_.show();
+        if (stuck()) {
+          platform::logWarning("the page has not answered for a while: the notice is shown");
+          notice_.show();
+        }
         return false;
       },
       static_cast<unsigned>(after.count()));

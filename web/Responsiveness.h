@@ -1,8 +1,10 @@
 #pragma once
-// Watches whether the page's web process still answers. When it has not answered for a while, a
-// notice over the page area says "页面没有响应" and offers "等待" (hide the notice and give the
-// page more time) and "重新加载" (end the web process and load the home page again). The rest of
-// the window keeps working meanwhile: only the page's own process is stuck.
+// Watches whether the page's web process still answers. Each press of a key or button on the page
+// sends it a question (a script in a world of our own, invisible to the page); when no answer has
+// come for a while, or the engine itself reports the process unresponsive, a notice over the page
+// area says "页面没有响应" and offers "等待" (hide the notice and give the page more time) and
+// "重新加载" (end the web process and load the home page again). The rest of the window keeps
+// working meanwhile: only the page's own process is stuck. Nothing runs while nobody uses the page.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -13,12 +15,15 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/GObjectPtr.h"
 #include "web/ErrorPage.h"
 
 namespace web {
 
 class ResponsivenessWatch {
  public:
+  // How long a question may go unanswered before the notice shows.
+  static constexpr std::chrono::milliseconds kNoAnswer{5000};
   // WebKit reports a web process as unresponsive about 3 s after a message went unanswered; the
   // notice comes after this much more of it, so brief stalls pass unseen.
   static constexpr std::chrono::milliseconds kGrace{2000};
@@ -36,6 +41,10 @@ class ResponsivenessWatch {
 
  private:
   static void onResponsiveChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+  static gboolean onInput(GtkWidget*, GdkEvent*, gpointer self);
+  static void onAnswer(GObject* view, GAsyncResult* result, gpointer self);
+  void ask();
+  bool stuck() const;
   void arm(std::chrono::milliseconds after);
   void hide();
 
@@ -48,6 +57,8 @@ class ResponsivenessWatch {
   Gtk::Button wait_{"等待"};
   Gtk::Button reloadButton_{"重新加载"};
   sigc::connection timer_;
+  platform::GObjectPtr<GCancellable> cancellable_;
+  bool questionOpen_ = false;
 };
 
 }  // namespace web

@@ -195,12 +195,125 @@ class NavigationGuardTest(FailureTestCase):
             self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=2), "the page did not come back"
                                  + self.diag())
             self.wait_for_page(main)
-            mark = self.server.mark()
             self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
             # The second time within the crash window: the crash page, with its retry button, no loop.
             self.assertTrue(self.shows(main, w.ERROR_PAGE_RGB, 10) or self.accent(main),
                             "no page with a way back after the second redirect" + self.diag())
             self.assertTrue(app.running())
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+LOOP_AT = (300, 100)
+# A button that sets the page's script spinning for good, a moment after its click has been reported.
+LOOP_PAGE = h.make_page(style=w.BOX_STYLE, body=w.box("button", "loop", *LOOP_AT, "loop"), script="""
+  document.getElementById('loop').addEventListener('click', function () {
+    setTimeout(function () { for (;;) {} }, 300);
+  });""")
+
+
+class HungPageTest(FailureTestCase):
+    PAGE = LOOP_PAGE
+
+    def test_looping_script_gets_the_notice_and_reload_brings_the_page_back(self):
+        d = self.display
+        with self.launched() as app:
+            main = self.to_main()
+            pid = self.web_pid(app)
+            self.click_box(main, "loop", *LOOP_AT)
+            time.sleep(0.5)  # the loop has started (300 ms after the click)
+            # Input the page cannot answer: the engine waits for the page's reply to it.
+            x, y, width, height = self.browser_rect(main)
+            d.click(x + width // 2, y + height // 2)
+            clicked = time.monotonic()
+            button = self.wait_for_accent(main, 10, "notice over the stuck page")
+            print(f"NOTICE ms={(time.monotonic() - clicked) * 1000:.0f} after input the page could not answer")
+            self.assertEqual([p.pid for p in app.web_processes()], [pid], "the web process was replaced by itself")
+
+            # The window around the page keeps working: the exit question comes and No keeps the program.
+            d.click(*main.abs(*h.centre(h.titlebar_button_rect(main.w, 2, 0))))
+            question = self.window(title=h.DIALOG_TITLE, timeout=5)
+            d.key("alt+n", question)
+            self.window(title=h.DIALOG_TITLE, timeout=5, viewable=False)
+            self.assertTrue(app.running())
+
+            requests = len(self.server.requests_for("/"))
+            d.click(*h.centre(button))
+            self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=requests + 1),
+                                 "重新加载 did not load the start page" + self.diag())
+            self.wait_for_page(main)
+            self.assertFalse(self.accent(main), "the notice stayed")
+            self.assertNotIn(pid, [p.pid for p in app.web_processes()], "the stuck web process is still there")
+
+
+class CleanEndTest(FailureTestCase):
+    PAGE = LOOP_PAGE
+    # Only a real fault breaks this: engine processes that wait to notice the program is gone (1.3 to 1.5 s, or
+    # about 9 s behind a looping page) rather than being ended with it. The figures are printed.
+    GONE_WITHIN = 3.0
+
+    def end_by_question(self, app, main):
+        d = self.display
+        d.click(*main.abs(*h.centre(h.titlebar_button_rect(main.w, 2, 0))))
+        d.key("alt+y", self.window(title=h.DIALOG_TITLE, timeout=5))
+
+    def test_engine_processes_end_with_the_program_even_behind_a_looping_page(self):
+        ways = (("exit question", self.end_by_question),) + tuple(
+            (sig.name, lambda app, main, sig=sig: os.kill(app.pid, sig))
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP))
+        for name, end in ways:
+            with self.subTest(end=name), self.launched() as app:
+                main = self.to_main()
+                self.click_box(main, "loop", *LOOP_AT)
+                time.sleep(0.5)  # the loop has started
+                engine = app.webkit_processes()
+                self.assertTrue(engine, "no engine processes")
+                end(app, main)
+                code = app.wait(10)
+                exited = time.monotonic()
+                self.assertEqual(code, 0, f"exit code {code} (None: still running)" + self.diag())
+                left = engine
+                while left and time.monotonic() - exited < self.GONE_WITHIN:
+                    left = [p for p in engine if (q := h.read_proc(p.pid)) and q.start == p.start
+                            and q.state not in ("Z", "X")]
+                    time.sleep(0.01)
+                gone = time.monotonic()
+                print(f"END {name}: engine processes gone ms={(gone - exited) * 1000:.0f} after the program's exit "
+                      f"({len(engine)} processes)")
+                self.assertFalse(left, f"still running {self.GONE_WITHIN} s after the exit: "
+                                 + ", ".join(map(str, left)))
+                self.assert_nothing_left(app)
+
+
+class CrashRecoveryRunTest(FailureTestCase):
+    """Kills the page's web process again and again; each time the page must come back by itself. Kills are spaced
+    beyond the window in which a second crash counts as a crash loop. SHUOLAN_KILLS sets the number (50 for the
+    long run)."""
+
+    KILLS = int(os.environ.get("SHUOLAN_KILLS", "3"))
+    SPACING = 10.5  # seconds between kills: the crash-loop window is 10 s
+
+    def test_every_kill_is_recovered(self):
+        times, missed = [], []
+        with self.launched() as app:
+            main = self.to_main()
+            last = 0.0
+            for n in range(1, self.KILLS + 1):
+                procs = h.wait_until(app.web_processes, 10)
+                self.assertTrue(procs and len(procs) == 1, f"kill {n}: web processes {procs}" + self.diag())
+                pause = last + self.SPACING - time.monotonic()
+                if pause > 0:
+                    time.sleep(pause)
+                os.kill(procs[0].pid, signal.SIGKILL)
+                last = time.monotonic()
+                loaded = self.server.wait_for_report(lambda r: r["type"] == "load" and r["time"] > last, 15)
+                if not loaded:
+                    missed.append(n)
+                    self.fail(f"kill {n}: the page did not come back; screen: {self.snapshot('miss')}" + self.diag())
+                times.append((loaded["time"] - last) * 1000)
+            self.wait_for_page(main)
+        print(f"CRASH RECOVERY kills={len(times)} missed={len(missed)} ms to the page loaded again: "
+              f"min={min(times):.0f} median={statistics.median(times):.0f} max={max(times):.0f}")
 
 
 if __name__ == "__main__":
