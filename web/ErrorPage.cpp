@@ -49,12 +49,13 @@ Wording wording(LoadFailure failure) {
   return {"页面无法打开", "打开页面时出了问题。", "请检查网络后点击“重新连接”；页面也会每隔一段时间自动重新连接。"};
 }
 
-// The engine's "frame load blocked by a content blocker": our rule against local files.
+// The engine's "frame load blocked by a content blocker".
 constexpr int kBlockedByContentRule = 104;
 
 bool isBlockedAddress(const GError* error) {
   return g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentRule) ||
-         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI);
+         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT);
 }
 
 }  // namespace

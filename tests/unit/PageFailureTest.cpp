@@ -38,9 +38,11 @@ TEST(LoadFailure, EngineErrorsAreSortedByWhatTheUserCanDo) {
       {G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, web::ErrorRelevance::Show, LoadFailure::NameNotResolved},
       {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, web::ErrorRelevance::Show, LoadFailure::Tls},
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, web::ErrorRelevance::Show, LoadFailure::Other},
-      // An address our rules stop (a redirect to a local file) or the engine cannot show.
+      // An address the engine will not load or cannot show.
       {WEBKIT_POLICY_ERROR, 104, web::ErrorRelevance::Show, LoadFailure::Blocked},
       {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, web::ErrorRelevance::Show, LoadFailure::Blocked},
+      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, web::ErrorRelevance::Show,
+       LoadFailure::Blocked},
       // Not failures to show a page: a stopped load, our own policy decisions, a download.
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, web::ErrorRelevance::Ignore, LoadFailure::Other},
       {G_IO_ERROR, G_IO_ERROR_CANCELLED, web::ErrorRelevance::Ignore, LoadFailure::Other},
