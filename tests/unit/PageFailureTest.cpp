@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -93,11 +92,13 @@ TEST(ErrorPage, SaysWhatHappenedInChineseAndLinksBackToTheAddress) {
   for (auto failure :
        {LoadFailure::NoNetwork, LoadFailure::NameNotResolved, LoadFailure::Refused, LoadFailure::TimedOut,
         LoadFailure::Tls, LoadFailure::ServerError, LoadFailure::Blocked, LoadFailure::Other}) {
-    std::smatch m;
     const std::string page = web::errorPageHtml(failure, address);
-    ASSERT_TRUE(std::regex_search(page, m, std::regex("<h1>([^<]+)</h1>")));
-    EXPECT_EQ(std::find(headings.begin(), headings.end(), m[1].str()), headings.end()) << m[1];
-    headings.push_back(m[1]);
+    const size_t open = page.find("<h1>"), close = page.find("</h1>");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << page;
+    const std::string heading = page.substr(open + 4, close - open - 4);
+    EXPECT_FALSE(heading.empty());
+    EXPECT_EQ(std::find(headings.begin(), headings.end(), heading), headings.end()) << heading;
+    headings.push_back(heading);
   }
 }
 
@@ -107,9 +108,9 @@ TEST(ErrorPage, EscapesTheAddressAndLoadsNothingFromOutside) {
   EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos) << html;
   EXPECT_NE(html.find("default-src 'none'"), std::string::npos);
   // No element that loads or runs anything, and no style that fetches.
-  EXPECT_FALSE(std::regex_search(
-      html, std::regex("<(script|img|link|iframe|object|embed|video|audio|source)\\b", std::regex::icase)))
-      << html;
+  for (const char* element :
+       {"<script", "<img", "<link", "<iframe", "<object", "<embed", "<video", "<audio", "<source", "<svg"})
+    EXPECT_EQ(html.find(element), std::string::npos) << element << " in " << html;
   EXPECT_EQ(html.find("url("), std::string::npos) << html;
   // Colours reach a style sheet: anything but "#rrggbb" is replaced.
   const std::string styled =
