@@ -1,7 +1,10 @@
 #include "app/ProductFromBuild.h"
 
+#include <cstdio>
+
 #include "app/BuildConfig.h"
 #include "platform/Uri.h"
+#include "skin/SkinStyle.h"
 
 namespace app {
 namespace {
@@ -15,6 +18,19 @@ web::SitePolicy sitePolicy() {
   return policy;
 }
 
+// A colour of the skin (0x00BBGGRR) as CSS "#rrggbb".
+std::string css(ui::TColor colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(colour & 0xff),
+                static_cast<unsigned>((colour >> 8) & 0xff), static_cast<unsigned>((colour >> 16) & 0xff));
+  return text;
+}
+
+// The browser's error page in the windows' colours: the skin's grey, the header's teal.
+web::ErrorPageColours pageColours() {
+  return {css(skin::kSkinGrey), "#333333", css(ui::clTeal)};
+}
+
 windows::Product make() {
   const std::string root = build::kResourceRoot;
   windows::Product p;
@@ -25,7 +41,7 @@ windows::Product make() {
   p.startUrl = build::kStartUrl;
   p.mainWindowModules = {build::kWebModule, build::kWebModuleFile};
   p.pictures = {root + "/icon.png", root + "/logo.jpg", root + "/background.jpg", root + "/glyphs.png"};
-  p.web = {programName(), sitePolicy()};
+  p.web = {programName(), sitePolicy(), pageColours()};
   return p;
 }
 

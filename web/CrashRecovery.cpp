@@ -12,6 +12,12 @@ CrashRecovery::Action CrashRecovery::onCrash(Clock::time_point now) {
   return again ? Action::ShowErrorPage : Action::Reload;
 }
 
+CrashRecovery::Action CrashRecovery::onMemoryLimit(Clock::time_point now) {
+  const bool again = lastMemoryLimit_ && now - *lastMemoryLimit_ < kMemoryWindow;
+  lastMemoryLimit_ = now;
+  return again ? Action::ShowErrorPage : Action::Reload;
+}
+
 std::string crashPageHtml(const std::string& address) {
   // Only web addresses become the retry link; anything else could run script or open local files.
   const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;

@@ -3,6 +3,7 @@
 // differently branded builds never share a login), and the policy for the pages of its site.
 #include <string>
 
+#include "web/ErrorPage.h"
 #include "web/SitePolicy.h"
 
 namespace web {
@@ -10,6 +11,8 @@ namespace web {
 struct Profile {
   std::string programName;
   SitePolicy site;
+  // Colours of the browser's own error page.
+  ErrorPageColours pageColours;
 };
 
 }  // namespace web

@@ -1,7 +1,11 @@
 #include "web/WebBrowser.h"
 
+#include <algorithm>
+
 #include "platform/Desktop.h"
 #include "platform/Log.h"
+#include "platform/Uri.h"
+#include "web/NavigationGuard.h"
 #include "web/WebEngine.h"
 
 namespace web {
@@ -27,9 +31,15 @@ WebBrowser::WebBrowser(std::string name, const WebEngine* engine)
   if (engine) engine->configure(view_.get());
   host_.set_name(this->name());
   host_.set_visible_window(true);
-  gtk_container_add(GTK_CONTAINER(host_.gobj()), GTK_WIDGET(view_.get()));
+  // The page with room above it for the notice of a page that does not answer.
+  host_.add(overlay_);
+  gtk_container_add(GTK_CONTAINER(overlay_.gobj()), GTK_WIDGET(view_.get()));
   gtk_widget_show(GTK_WIDGET(view_.get()));
+  overlay_.show();
   host_.show();
+  const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
+  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours);
+  responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(onPermissionRequest), this);
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
@@ -38,15 +48,27 @@ WebBrowser::WebBrowser(std::string name, const WebEngine* engine)
 }
 
 WebBrowser::~WebBrowser() {
+  responsiveness_.reset();
+  errorPage_.reset();
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(view_.get(), &contextMenuEnabled_);
+  // Whatever the page is doing, its process ends now rather than when it notices we are gone.
+  webkit_web_view_terminate_web_process(view_.get());
   // The host goes with this control; take the view out first so it is finalised here, by us.
-  gtk_container_remove(GTK_CONTAINER(host_.gobj()), GTK_WIDGET(view_.get()));
+  gtk_container_remove(GTK_CONTAINER(overlay_.gobj()), GTK_WIDGET(view_.get()));
 }
 
 void WebBrowser::navigate(const std::string& address) {
   lastAddress_ = address;
+  if (homeAddress_.empty()) homeAddress_ = address;
   webkit_web_view_load_uri(view_.get(), address.c_str());
+}
+
+void WebBrowser::restartPage() {
+  platform::logWarning("the page's web process is ended on the user's request");
+  // Reported back as terminated on request, which is not a crash: the home page follows here.
+  webkit_web_view_terminate_web_process(view_.get());
+  navigate(homeAddress_.empty() ? lastAddress_ : homeAddress_);
 }
 
 std::string WebBrowser::address() const {
@@ -63,6 +85,9 @@ GdkWindow* WebBrowser::nativeWindow() {
 
 gboolean WebBrowser::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     gpointer self) {
+  auto* browser = static_cast<WebBrowser*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return browser->guardNavigation(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return browser->catchEmptyServerError(decision);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   // Links with a target window (target=_blank) arrive here.
   static_cast<WebBrowser*>(self)->openNewWindow(
@@ -97,11 +122,54 @@ void WebBrowser::openNewWindow(WebKitNavigationAction* action) {
     platform::logWarning("the page asked for a new window with \"%s\": refused", address.c_str());
 }
 
-void WebBrowser::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
+bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri ? uri : "";
+  if (decideNavigation(address) == NavigationVerdict::Allow) return false;
+  // Stopped before the engine loads it: local files, data: documents and other programs' schemes
+  // never replace the page. Only the scheme is logged; the rest may be long or private.
+  webkit_policy_decision_ignore(decision);
+  const std::string scheme = platform::uriScheme(address);
+  platform::logWarning("the page was sent to a \"%s:\" address: stopped", scheme.c_str());
+  if (webkit_navigation_action_is_user_gesture(action) &&
+      std::find(policy_.desktopSchemes.begin(), policy_.desktopSchemes.end(), scheme) != policy_.desktopSchemes.end())
+    openExternally(address);
+  // A redirect leaves no page to stay on: the error page leads back to the last page shown.
+  if (webkit_navigation_action_is_redirect(action)) {
+    const std::string back = errorPage_->lastPage().empty() ? lastAddress_ : errorPage_->lastPage();
+    errorPage_->show(LoadFailure::Blocked, back);
+  }
+  return true;
+}
+
+bool WebBrowser::catchEmptyServerError(WebKitPolicyDecision* decision) {
+  auto* responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(responseDecision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(responseDecision) ||
+      !isEmptyServerError(webkit_uri_response_get_status_code(response),
+                          webkit_uri_response_get_content_length(response)))
+    return false;
+  // A blank page would hide the failure: the error page takes its place.
+  const char* uri = webkit_uri_response_get_uri(response);
+  platform::logWarning("\"%s\" answered %u with no page", uri, webkit_uri_response_get_status_code(response));
+  webkit_policy_decision_ignore(decision);
+  errorPage_->show(LoadFailure::ServerError, uri ? uri : lastAddress_);
+  return true;
+}
+
+void WebBrowser::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
   auto* browser = static_cast<WebBrowser*>(self);
+  // Ended on request (restartPage): the home page is on its way already.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const char* uri = webkit_web_view_get_uri(view);
   const std::string address = uri && *uri ? uri : browser->lastAddress_;
-  if (browser->recovery_.onCrash(CrashRecovery::Clock::now()) == CrashRecovery::Action::Reload) {
+  const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  platform::logWarning("the page's web process %s", memory ? "used too much memory and was ended" : "died");
+  const auto now = CrashRecovery::Clock::now();
+  const auto action = memory ? browser->recovery_.onMemoryLimit(now) : browser->recovery_.onCrash(now);
+  if (action == CrashRecovery::Action::Reload) {
     webkit_web_view_load_uri(view, address.c_str());
     return;
   }

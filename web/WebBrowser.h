@@ -4,14 +4,18 @@
 // permission requests are decided by the engine's site policy; the page comes back when its web
 // process dies.
 #include <gtkmm/eventbox.h>
+#include <gtkmm/overlay.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/GObjectPtr.h"
 #include "ui/Control.h"
 #include "web/CrashRecovery.h"
+#include "web/ErrorPageView.h"
+#include "web/Responsiveness.h"
 #include "web/SitePolicy.h"
 
 namespace web {
@@ -27,8 +31,11 @@ class WebBrowser : public ui::Control {
   Gtk::Widget& widget() override { return host_; }
   WebKitWebView* view() const { return view_.get(); }
 
-  // Starts loading the address and returns at once; the page loads on its own.
+  // Starts loading the address and returns at once; the page loads on its own. The first address
+  // is the home page, which the browser loads again when the page's process had to be ended.
   void navigate(const std::string& address);
+  // Ends the page's web process at once and loads the home page in a new one.
+  void restartPage();
   std::string address() const;
 
   // The control's own window, which holds the page's windows. Made on first request.
@@ -46,13 +53,19 @@ class WebBrowser : public ui::Control {
   void openNewWindow(WebKitNavigationAction* action);
   static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  bool guardNavigation(WebKitPolicyDecision* decision);
+  bool catchEmptyServerError(WebKitPolicyDecision* decision);
 
   Gtk::EventBox host_;
+  Gtk::Overlay overlay_;
   platform::GObjectPtr<WebKitWebView> view_;
   SitePolicy policy_;
   bool contextMenuEnabled_ = true;
   CrashRecovery recovery_;
   std::string lastAddress_;
+  std::string homeAddress_;
+  std::unique_ptr<ErrorPageView> errorPage_;
+  std::unique_ptr<ResponsivenessWatch> responsiveness_;
 };
 
 }  // namespace web

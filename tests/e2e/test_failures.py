@@ -1,0 +1,320 @@
+"""When the server, the network or the page fails, the user sees what happened and gets back without a restart:
+the client's own error page and its reconnecting, main pages kept on the web, the notice for a page that does not
+answer, the engine's processes gone right after the program, and a page that comes back after every crash."""
+
+import os
+import signal
+import statistics
+import tempfile
+import threading
+import time
+import unittest
+from pathlib import Path
+
+import harness as h
+import test_web as w
+
+# The error page's "重新连接" button and the "重新加载" button of the notice over a stuck page are in the header
+# band's teal (the product's accent colour); the test pages have none of it.
+ACCENT_RGB = (0x00, 0x80, 0x80)
+ERROR_BACKGROUND_RGB = (0xE7, 0xE7, 0xE7)
+
+
+class FailureTestCase(w.WebTestCase):
+
+    def accent(self, main, shot=None):
+        """Bounding box of the accent-coloured button in the browser area, or None."""
+        shot = shot or self.display.capture()
+        box = shot.find(ACCENT_RGB, self.browser_rect(main))
+        # A few stray pixels (antialiasing) are not a button.
+        return box if box and box[2] >= 20 and box[3] >= 10 else None
+
+    def wait_for_accent(self, main, timeout, what):
+        box = h.wait_until(lambda: self.accent(main), timeout, 0.1)
+        if not box:
+            self.fail(f"no {what} within {timeout} s; screen: {self.snapshot('no-button')}" + self.diag())
+        return box
+
+    def web_pid(self, app):
+        procs = h.wait_until(app.web_processes, 10)
+        self.assertTrue(procs, "no web process" + self.diag())
+        self.assertEqual(len(procs), 1, [str(p) for p in procs])
+        return procs[0].pid
+
+    def restart_server(self):
+        self.server.stopping.clear()
+        self.server.start()
+        return time.monotonic()
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+class ErrorPageTest(FailureTestCase):
+
+    def tearDown(self):
+        if self.server._httpd is None:
+            self.restart_server()
+        self.server.route("/", self.server.static(h.TEST_PAGE))
+        super().tearDown()
+
+    def test_start_page_failure_shows_the_error_page_then_the_page_without_input(self):
+        answer_500 = threading.Event()
+        # Each way the start page fails, and how it is put right again.
+        cases = (
+            ("server down", self.server.stop, self.restart_server),
+            ("empty 500", lambda: self.server.route("/", lambda req: req.send(500) if not answer_500.is_set()
+                                                     else req.send(200, h.TEST_PAGE)),
+             lambda: (answer_500.set(), time.monotonic())[1]),
+        )
+        for name, fail, repair in cases:
+            with self.subTest(failure=name), self.launched() as app:
+                fail()
+                pressed = self.press(self.launcher(), h.SUI_BUTTON1)
+                main = self.main_window()
+                self.wait_for_accent(main, 15, "error page with its reconnect button")
+                shown = time.monotonic()
+                shot = self.display.capture()
+                x, y, width, height = self.browser_rect(main)
+                self.assertTrue(h.close(shot.pixel(x + 10, y + height - 10), ERROR_BACKGROUND_RGB),
+                                f"not the error page's background; screen: {self.snapshot('error-page')}")
+                up = repair()
+                self.wait_for_page(main, timeout=10)
+                back = time.monotonic()
+                print(f"ERROR PAGE {name}: ms={(shown - pressed) * 1000:.0f} from the mode press "
+                      f"(the hand-over is at 6000), back ms={(back - up) * 1000:.0f} after the repair")
+                self.assertTrue(app.running())
+
+    def test_reconnect_button_tries_again_at_once(self):
+        self.server.stop()
+        with self.launched():
+            self.press(self.launcher(), h.SUI_BUTTON1)
+            main = self.main_window()
+            self.wait_for_accent(main, 15, "error page")
+            self.restart_server()
+            # Pressed straight away: well before the next attempt of the schedule.
+            button = self.wait_for_accent(main, 5, "reconnect button")
+            self.display.click(*h.centre(button))
+            self.assertIsNotNone(self.server.wait_for_request("/", 3), "the button requested nothing" + self.diag())
+            self.wait_for_page(main, timeout=10)
+
+
+class CertificateFailureTest(FailureTestCase):
+    LINK = (300, 100)
+
+    @classmethod
+    def setUpClass(cls):
+        folder = Path(tempfile.mkdtemp(prefix="shuolan-e2e-tls-"))
+        cls.addClassCleanup(w.shutil.rmtree, folder, True)
+        cls.tls = w.TlsServer(folder)
+        cls.addClassCleanup(cls.tls.close)
+        cls.PAGE = h.make_page(style=w.BOX_STYLE, body=w.box("a", "tls", *cls.LINK, "secure",
+                                                             href=f"https://127.0.0.1:{cls.tls.port}/"))
+        super().setUpClass()
+
+    def test_untrusted_certificate_gets_the_error_page_and_is_never_retried(self):
+        with self.launched() as app:
+            main = self.to_main()
+            self.click_box(main, "tls", *self.LINK, navigates=True)
+            self.wait_for_accent(main, 10, "error page")
+            tried = self.tls.connections
+            self.assertGreater(tried, 0)
+            # The first two automatic attempts would come 2 s and 7 s after the error page; none may come.
+            time.sleep(9)
+            self.assertEqual(self.tls.connections, tried, "the untrusted server was tried again by itself")
+            self.assertEqual(self.tls.request_lines, [], "a request went out over the untrusted connection")
+            self.assertTrue(self.accent(main), "the error page went away" + self.diag())
+            self.assertTrue(app.running())
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+class NavigationGuardTest(FailureTestCase):
+    REDIRECT = (300, 100)
+    redirect_to = "myapp://x"
+    # Buttons whose script sends the page off the web, one per kind of address.
+    TARGETS = (("myapp://x", (300, 200)), ("file:///etc/hostname", (520, 200)),
+               ("data:text/html,<h1>data</h1>", (740, 200)))
+
+    PAGE = h.make_page(
+        style=w.BOX_STYLE,
+        body=(w.box("a", "redirect", *REDIRECT, "to a file", href="/to-file")
+              + "".join(w.box("button", f"go{i}", *at, "go", **{"data-target": target.replace('"', "&quot;")})
+                        for i, (target, at) in enumerate(TARGETS))),
+        script="""
+          document.querySelectorAll('button[data-target]').forEach(function (b) {
+            b.addEventListener('click', function () {
+              location.href = b.dataset.target;
+              // Still here a moment later: the navigation was stopped.
+              setTimeout(function () { report('stayed', null, {value: b.dataset.target}); }, 1500);
+            });
+          });
+        """)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.server.route("/to-file", lambda req: req.send(302, headers={"Location": cls.redirect_to}))
+
+    def test_script_navigation_off_the_web_leaves_the_page_where_it_was(self):
+        with self.launched() as app:
+            main = self.to_main()
+            pid = self.web_pid(app)
+            for i, (target, at) in enumerate(self.TARGETS):
+                with self.subTest(target=target):
+                    mark = self.server.mark()
+                    self.click_box(main, f"go{i}", *at)
+                    stayed = self.server.wait_for_event(mark, "stayed", 10, value=target)
+                    self.assertIsNotNone(stayed, f"the page went to {target}" + self.diag())
+                    self.assertTrue(h.close(self.middle(main), h.PAGE_RGB), self.diag())
+                    self.assertEqual(self.web_pid(app), pid, "the web process changed")
+            self.assertEqual(len(self.server.requests_for("/")), 1, "the page was loaded again" + self.diag())
+
+    def test_redirect_off_the_web_stops_with_a_way_back(self):
+        type(self).redirect_to = "myapp://x"
+        with self.launched() as app:
+            main = self.to_main()
+            pid = self.web_pid(app)
+            self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
+            self.assertIsNotNone(self.server.wait_for_request("/to-file", 10), self.diag())
+            button = self.wait_for_accent(main, 10, "error page with the way back")
+            self.assertEqual(self.web_pid(app), pid, "the web process changed: it crashed or was replaced")
+            requests = len(self.server.requests_for("/"))
+            self.display.click(*h.centre(button))
+            self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=requests + 1), self.diag())
+            self.wait_for_page(main)
+            self.assertEqual(self.web_pid(app), pid, "the web process changed")
+
+    def test_redirect_to_a_file_brings_the_user_back_to_a_usable_page(self):
+        # The engine ends the web process itself when a redirect leads to a local file, before any decision of
+        # ours; crash recovery loads the page the user was on in a new one.
+        type(self).redirect_to = "file:///etc/hostname"
+        with self.launched() as app:
+            main = self.to_main()
+            self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
+            self.assertIsNotNone(self.server.wait_for_request("/to-file", 10), self.diag())
+            self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=2), "the page did not come back"
+                                 + self.diag())
+            self.wait_for_page(main)
+            self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
+            # The second time within the crash window: the crash page, with its retry button, no loop.
+            self.assertTrue(self.shows(main, w.ERROR_PAGE_RGB, 10) or self.accent(main),
+                            "no page with a way back after the second redirect" + self.diag())
+            self.assertTrue(app.running())
+
+
+# ----------------------------------------------------------------------------------------------------------------
+
+LOOP_AT = (300, 100)
+# A button that sets the page's script spinning for good, a moment after its click has been reported.
+LOOP_PAGE = h.make_page(style=w.BOX_STYLE, body=w.box("button", "loop", *LOOP_AT, "loop"), script="""
+  document.getElementById('loop').addEventListener('click', function () {
+    setTimeout(function () { for (;;) {} }, 300);
+  });""")
+
+
+class HungPageTest(FailureTestCase):
+    PAGE = LOOP_PAGE
+
+    def test_looping_script_gets_the_notice_and_reload_brings_the_page_back(self):
+        d = self.display
+        with self.launched() as app:
+            main = self.to_main()
+            pid = self.web_pid(app)
+            self.click_box(main, "loop", *LOOP_AT)
+            time.sleep(0.5)  # the loop has started (300 ms after the click)
+            # Input the page cannot answer: the engine waits for the page's reply to it.
+            x, y, width, height = self.browser_rect(main)
+            d.click(x + width // 2, y + height // 2)
+            clicked = time.monotonic()
+            button = self.wait_for_accent(main, 10, "notice over the stuck page")
+            print(f"NOTICE ms={(time.monotonic() - clicked) * 1000:.0f} after input the page could not answer")
+            self.assertEqual([p.pid for p in app.web_processes()], [pid], "the web process was replaced by itself")
+
+            # The window around the page keeps working: the exit question comes and No keeps the program.
+            d.click(*main.abs(*h.centre(h.titlebar_button_rect(main.w, 2, 0))))
+            question = self.window(title=h.DIALOG_TITLE, timeout=5)
+            d.key("alt+n", question)
+            self.window(title=h.DIALOG_TITLE, timeout=5, viewable=False)
+            self.assertTrue(app.running())
+
+            requests = len(self.server.requests_for("/"))
+            d.click(*h.centre(button))
+            self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=requests + 1),
+                                 "重新加载 did not load the start page" + self.diag())
+            self.wait_for_page(main)
+            self.assertFalse(self.accent(main), "the notice stayed")
+            self.assertNotIn(pid, [p.pid for p in app.web_processes()], "the stuck web process is still there")
+
+
+class CleanEndTest(FailureTestCase):
+    PAGE = LOOP_PAGE
+    # Only a real fault breaks this: engine processes that wait to notice the program is gone (1.3 to 1.5 s, or
+    # about 9 s behind a looping page) rather than being ended with it. The figures are printed.
+    GONE_WITHIN = 3.0
+
+    def end_by_question(self, app, main):
+        d = self.display
+        d.click(*main.abs(*h.centre(h.titlebar_button_rect(main.w, 2, 0))))
+        d.key("alt+y", self.window(title=h.DIALOG_TITLE, timeout=5))
+
+    def test_engine_processes_end_with_the_program_even_behind_a_looping_page(self):
+        ways = (("exit question", self.end_by_question),) + tuple(
+            (sig.name, lambda app, main, sig=sig: os.kill(app.pid, sig))
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP))
+        for name, end in ways:
+            with self.subTest(end=name), self.launched() as app:
+                main = self.to_main()
+                self.click_box(main, "loop", *LOOP_AT)
+                time.sleep(0.5)  # the loop has started
+                engine = app.webkit_processes()
+                self.assertTrue(engine, "no engine processes")
+                end(app, main)
+                code = app.wait(10)
+                exited = time.monotonic()
+                self.assertEqual(code, 0, f"exit code {code} (None: still running)" + self.diag())
+                left = engine
+                while left and time.monotonic() - exited < self.GONE_WITHIN:
+                    left = [p for p in engine if (q := h.read_proc(p.pid)) and q.start == p.start
+                            and q.state not in ("Z", "X")]
+                    time.sleep(0.01)
+                gone = time.monotonic()
+                print(f"END {name}: engine processes gone ms={(gone - exited) * 1000:.0f} after the program's exit "
+                      f"({len(engine)} processes)")
+                self.assertFalse(left, f"still running {self.GONE_WITHIN} s after the exit: "
+                                 + ", ".join(map(str, left)))
+                self.assert_nothing_left(app)
+
+
+class CrashRecoveryRunTest(FailureTestCase):
+    """Kills the page's web process again and again; each time the page must come back by itself. Kills are spaced
+    beyond the window in which a second crash counts as a crash loop. SHUOLAN_KILLS sets the number (50 for the
+    long run)."""
+
+    KILLS = int(os.environ.get("SHUOLAN_KILLS", "3"))
+    SPACING = 10.5  # seconds between kills: the crash-loop window is 10 s
+
+    def test_every_kill_is_recovered(self):
+        times, missed = [], []
+        with self.launched() as app:
+            main = self.to_main()
+            last = 0.0
+            for n in range(1, self.KILLS + 1):
+                procs = h.wait_until(app.web_processes, 10)
+                self.assertTrue(procs and len(procs) == 1, f"kill {n}: web processes {procs}" + self.diag())
+                pause = last + self.SPACING - time.monotonic()
+                if pause > 0:
+                    time.sleep(pause)
+                os.kill(procs[0].pid, signal.SIGKILL)
+                last = time.monotonic()
+                loaded = self.server.wait_for_report(lambda r: r["type"] == "load" and r["time"] > last, 15)
+                if not loaded:
+                    missed.append(n)
+                    self.fail(f"kill {n}: the page did not come back; screen: {self.snapshot('miss')}" + self.diag())
+                times.append((loaded["time"] - last) * 1000)
+            self.wait_for_page(main)
+        print(f"CRASH RECOVERY kills={len(times)} missed={len(missed)} ms to the page loaded again: "
+              f"min={min(times):.0f} median={statistics.median(times):.0f} max={max(times):.0f}")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,49 @@
+#pragma once
+// The browser's own page for a page that could not be shown: what happened in plain Chinese, the
+// address, and a "重新连接" button that loads the address again. It is self-contained (no outside
+// resources, no script) and escapes everything it shows.
+#include <glib.h>
+
+#include <string>
+
+namespace web {
+
+enum class LoadFailure {
+  NoNetwork,        // the machine has no route to the server
+  NameNotResolved,  // the server's name could not be looked up
+  Refused,          // the server's machine answered, but nothing listens there
+  TimedOut,         // no answer in time
+  Tls,              // the server's certificate or TLS connection is not trusted
+  ServerError,      // HTTP 5xx without a page of the server's own
+  Blocked,          // the server or the page sent the browser to an address it does not open
+  Other,
+};
+
+// Which failure a load error of the engine (load-failed) is; nullopt-like Ignore for errors that
+// are not failures to show a page (a cancelled load, a download, a policy decision of ours).
+enum class ErrorRelevance { Show, Ignore };
+ErrorRelevance relevance(const GError* error);
+LoadFailure classify(const GError* error);
+
+// Whether the browser may load the address again by itself after this failure. A TLS failure is
+// never retried on its own: only the user's press tries again, and nothing waves it through.
+bool retriesAutomatically(LoadFailure failure);
+
+// Whether a main page's HTTP response is a server error without a page of its own to show
+// (`contentLength` as the engine reports it; an unknown length is not empty).
+bool isEmptyServerError(unsigned status, guint64 contentLength);
+
+// The page's colours, as CSS colours ("#rrggbb").
+struct ErrorPageColours {
+  std::string background = "#e7e7e7";
+  std::string text = "#333333";
+  std::string accent = "#2f6fb3";
+};
+
+// A colour for a style sheet: only "#rrggbb" passes, anything else gives the fallback.
+std::string cssColour(const std::string& colour, const char* fallback);
+
+// The error page for `address`. Only a web address (http, https) becomes the button's target.
+std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours = {});
+
+}  // namespace web
