@@ -11,7 +11,7 @@ namespace web {
 WebEngineFolders WebEngineFolders::forProgram(const std::string& program) {
   const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / program / "webkit";
   const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / program / "webkit";
-  return {data.string(), cache.string()};
+  return {data.string(), cache.string(), ClientSettings::fileForProgram(program)};
 }
 
 bool sandboxAvailable() {
@@ -66,6 +66,9 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
   context_ = platform::adoptGObject(webkit_web_context_new_with_website_data_manager(data_.get()));
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
   downloads_ = std::make_unique<DownloadSaver>(context_.get());
+  settings_ = std::make_unique<ClientSettings>(folders.settings);
+  notifications_ =
+      std::make_unique<DesktopNotifications>(context_.get(), *settings_, profile.displayName, profile.programName);
 }
 
 WebEngine::~WebEngine() = default;
