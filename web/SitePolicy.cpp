@@ -32,6 +32,12 @@ NewWindowVerdict decideNewWindow(const SitePolicy& policy, std::string_view addr
                                                                        : NewWindowVerdict::Refuse;
 }
 
+NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture) {
+  if (platform::isWebAddress(address) || !contains(policy.desktopSchemes, platform::uriScheme(address)))
+    return NavigationVerdict::Load;
+  return userGesture ? NavigationVerdict::OpenOnDesktop : NavigationVerdict::Refuse;
+}
+
 PermissionVerdict decidePermission(const SitePolicy& policy, std::string_view origin, PermissionKind kind) {
   return kind == PermissionKind::Notification && policy.isOwnSite(origin) ? PermissionVerdict::Grant
                                                                           : PermissionVerdict::Deny;

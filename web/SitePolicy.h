@@ -22,6 +22,12 @@ struct SitePolicy {
 enum class NewWindowVerdict { OpenInClient, OpenOnDesktop, Refuse };
 NewWindowVerdict decideNewWindow(const SitePolicy& policy, std::string_view address, bool userGesture);
 
+// What becomes of a link followed in the page itself: mail and telephone links (desktop schemes that
+// are not web addresses) go to the desktop's handler from a user's gesture and nowhere otherwise;
+// everything else is the engine's to load.
+enum class NavigationVerdict { Load, OpenOnDesktop, Refuse };
+NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture);
+
 // The vendor's site may show notifications; every other permission, and every permission for any
 // other origin, is denied.
 enum class PermissionKind { Notification, Other };

@@ -78,6 +78,8 @@ GdkWindow* WebBrowser::nativeWindow() {
 
 gboolean WebBrowser::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     gpointer self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    return static_cast<WebBrowser*>(self)->followLink(decision);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   // Links with a target window (target=_blank) arrive here; those the program opens itself go on
   // to "create" as window.open() does.
@@ -109,6 +111,25 @@ gboolean WebBrowser::onPermissionRequest(WebKitWebView* view, WebKitPermissionRe
   } else {
     webkit_permission_request_deny(request);
   }
+  return TRUE;
+}
+
+gboolean WebBrowser::followLink(WebKitPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri ? uri : "";
+  switch (decideNavigation(policy_, address, webkit_navigation_action_is_user_gesture(action))) {
+    case NavigationVerdict::Load:
+      return FALSE;
+    case NavigationVerdict::OpenOnDesktop:
+      openExternally(address);
+      break;
+    case NavigationVerdict::Refuse:
+      platform::logWarning("the page tried to open \"%s\" by itself: refused", address.c_str());
+      break;
+  }
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 

@@ -50,6 +50,8 @@ class WebBrowser : public ui::Control {
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  // Mail and telephone links followed in the page go to the desktop; the rest loads.
+  gboolean followLink(WebKitPolicyDecision* decision);
   NewWindowVerdict verdictFor(WebKitNavigationAction* action) const;
   // The browser of the program's window that takes the page, or nullptr when it stays out.
   WebBrowser* openNewWindow(WebKitNavigationAction* action);
