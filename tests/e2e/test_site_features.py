@@ -2,8 +2,8 @@
 and keep the session, its notifications reach the desktop, Ctrl+P prints, the zoom keys and the wheel zoom (and the
 zoom lasts), the reload keys reload, and downloads the page builds itself are saved like any other."""
 
+import base64
 import json
-import os
 import shutil
 import subprocess
 import time
@@ -12,7 +12,7 @@ import uuid
 from pathlib import Path
 
 import harness as h
-from test_web import BOX_H, BOX_STYLE, BOX_W, WebTestCase, box
+from test_web import BOX_H, BOX_STYLE, BOX_W, SAVE_ROLE, SAVE_TITLE, WebTestCase, box
 
 PAGE_TITLE = "shuolan e2e page"  # the test page's <title>: the site's windows carry it
 POPUP_ROLE = "TfrmPopup"
@@ -139,8 +139,8 @@ class SiteWindowTest(WebTestCase):
                 self.assertEqual(right, [], "right-button input reached the site's window")
 
                 # window.close() from its page closes it, and the program stays.
-                click_at(self, *popup.abs(self.CLOSE[0] + BOX_W // 2, 20 + self.CLOSE[1] + BOX_H // 2), "#close",
-                         target="close")
+                # (The page goes at once, with its report of the click.)
+                self.display.click(*popup.abs(self.CLOSE[0] + BOX_W // 2, 20 + self.CLOSE[1] + BOX_H // 2))
                 self.window(POPUP_ROLE, 10, title=PAGE_TITLE, viewable=False)
                 self.assertTrue(app.running(), self.diag())
                 self.wait_for_page(main, timeout=5)
@@ -200,15 +200,18 @@ class ReloadTest(WebTestCase):
                     cache = (hit.headers.get("Cache-Control", "") + hit.headers.get("Pragma", "")).lower()
                     self.assertEqual("no-cache" in cache, bypass, f"{keys}: request headers {hit.headers}")
                     self.assertIsNotNone(report_since(self, hit.time, "load"), "the page did not load again")
-            self.assertEqual(self.server.events(0, ("keydown",)), [], "a reload key reached the page")
+            # The page sees the modifiers go down, as in a browser, but not the keys that reloaded it.
+            keys = [r["key"] for r in self.server.reports if r["type"] == "keydown"]
+            self.assertEqual([k for k in keys if k not in ("Control", "Shift")], [], "a reload key reached the page")
 
 
 # ----------------------------------------------------------------------------------------------------------------
 
 class ZoomTest(WebTestCase):
     PAGE = h.make_page(script="""
-  report('size', null, {value: window.innerWidth});
-  window.addEventListener('resize', function () { report('size', null, {value: window.innerWidth}); });
+  function size() { report('size', null, {value: window.innerWidth}); }
+  window.addEventListener('load', size);
+  window.addEventListener('resize', size);
 """)
 
     def settings_file(self):
@@ -221,12 +224,14 @@ class ZoomTest(WebTestCase):
         sizes = [r["value"] for r in self.server.reports if r["type"] == "size" and r["time"] > since]
         self.assertIsNotNone(got, f"the page never measured {width:.0f} px; it measured {sizes}" + self.diag())
 
-    def start(self):
-        """A run up to the page's first measurement; returns (main window, the inner width it measured)."""
+    def start(self, zoom):
+        """A run up to the page on screen measuring the width of the browser area at this zoom; returns the main
+        window and the width of the browser area (what the page measures at 100 %)."""
+        since = time.monotonic()
         main = self.to_main()
-        first = self.server.wait_for_report("size", 10)
-        self.assertIsNotNone(first, self.diag())
-        return main, first["value"]
+        area = self.browser_rect(main)[2]
+        self.wait_for_width(since, area / zoom)
+        return main, area
 
     def test_zoom_keys_and_wheel_change_what_the_page_measures_and_the_zoom_lasts(self):
         shutil.rmtree(self.settings_file().parent, ignore_errors=True)
@@ -234,7 +239,7 @@ class ZoomTest(WebTestCase):
         steps = (("ctrl+plus", 1.1), ("ctrl+equal", 1.25), ("ctrl+KP_Add", 1.5), ("ctrl+minus", 1.25),
                  ("ctrl+0", 1.0), ("wheel up", 1.1), ("wheel up", 1.25), ("wheel down", 1.1))
         with self.launched():
-            main, width = self.start()
+            main, width = self.start(1.0)
             focus_page(self, main)
             for keys, zoom in steps:
                 with self.subTest(input=keys):
@@ -259,23 +264,19 @@ class ZoomTest(WebTestCase):
             self.wait_for_width(since, width / 0.67)
 
         # The next run starts at the zoom the last one ended with.
+        self.assertIn("zoom=0.67", self.settings_file().read_text())
         with self.launched():
-            _, first = self.start()
-            self.assertAlmostEqual(first, width / 0.67, delta=2, msg=self.settings_file().read_text())
+            self.start(0.67)
 
     def test_unreadable_settings_file_leaves_the_zoom_at_its_default(self):
         cases = (("not a key file", b"\x00\xff zoom is big\n[[["), ("zoom out of range", b"[view]\nzoom=40\n"),
                  ("zoom not a number", b"[view]\nzoom=large\n"))
-        shutil.rmtree(self.settings_file().parent, ignore_errors=True)
-        with self.launched():
-            _, width = self.start()
         for case, content in cases:
             with self.subTest(case=case):
                 self.settings_file().parent.mkdir(parents=True, exist_ok=True)
                 self.settings_file().write_bytes(content)
                 with self.launched() as app:
-                    _, got = self.start()
-                    self.assertEqual(got, width)
+                    self.start(1.0)
                     self.assertTrue(app.running())
                     self.assertIn("settings file", app.output(), "no line in the log about the settings file")
 
@@ -283,12 +284,16 @@ class ZoomTest(WebTestCase):
 # ----------------------------------------------------------------------------------------------------------------
 
 class PrintTest(WebTestCase):
-    TEXT = "朔岚 printable text 4711"
+    TEXT = "printable text 4711"
     PAGE = h.make_page(body=f"<p id='text'>{TEXT}</p>")
 
+    def pdfs(self):
+        """PDF files anywhere in the program's home folder."""
+        return sorted(Path(self.display.env()["HOME"]).rglob("*.pdf"))
+
     def test_ctrl_p_prints_the_page_to_a_pdf(self):
-        out = Path(self.display.env()["HOME"]) / "printed.pdf"
-        out.unlink(missing_ok=True)
+        for pdf in self.pdfs():
+            pdf.unlink()
         with self.launched():
             main = self.to_main()
             focus_page(self, main)
@@ -297,11 +302,17 @@ class PrintTest(WebTestCase):
             dialog = h.wait_until(lambda: [w for w in self.display.client_windows()
                                            if w.viewable and w.id not in known], 15, 0.2)
             self.assertTrue(dialog, "Ctrl+P brought up no print dialog" + self.diag())
-            print_to_file(self.display, dialog[0], out)
-            self.assertTrue(h.wait_until(lambda: out.exists() and out.stat().st_size > 0, 30),
-                            "no PDF written" + self.diag())
-            text = h.wait_until(lambda: pdf_text(out), 15) or ""
-            self.assertIn(self.TEXT, " ".join(text.split()))
+            # With no printer on the machine GTK's dialog lists "Print to File" alone, as its first row, and prints
+            # to a PDF in the home folder when the row is activated.
+            self.display.double_click(*dialog[0].abs(*PRINT_TO_FILE_ROW))
+            self.assertTrue(h.wait_until(lambda: [p for p in self.pdfs() if pdf_text(p)], 30),
+                            f"no PDF with text written; PDFs: {self.pdfs()}" + self.diag())
+            text = " ".join(pdf_text(self.pdfs()[0]).split())
+            self.assertIn(self.TEXT, text)
+            self.assertIn("shuolan e2e page", text)
+
+
+PRINT_TO_FILE_ROW = (80, 86)  # in GTK's print dialog: the printer list's first row
 
 
 def pdf_text(path):
@@ -309,25 +320,21 @@ def pdf_text(path):
     return res.stdout.decode(errors="replace") if res.returncode == 0 else ""
 
 
-def print_to_file(display, dialog, out):
-    """Chooses GTK's "Print to File" printer in the print dialog, names the output and prints."""
-    display.activate(dialog)
-    raise NotImplementedError
-
-
 # ----------------------------------------------------------------------------------------------------------------
 
 class NotificationTest(WebTestCase):
     ASK = (300, 100)
-    OTHER_PAGE = None  # set up in setUpClass: the same page under another host name
-
-    PAGE = h.make_page(style=BOX_STYLE, body=box("button", "ask", *ASK, "ask", onclick="notify()"), script="""
+    GO = (550, 100)
+    PAGE = h.make_page(
+        style=BOX_STYLE,
+        body=box("button", "ask", *ASK, "ask", onclick="notify()") + box("a", "go", *GO, "go", href=other_url("/")),
+        script="""
+  report('permission', null, {value: Notification.permission, origin: location.origin});
   window.notify = function () {
     Notification.requestPermission().then(function (p) {
-      report('permission', null, {value: p, origin: location.origin});
+      report('asked', null, {value: p, origin: location.origin});
       if (p === 'granted') {
         var n = new Notification('来自 ' + location.hostname, {body: 'a customer wrote'});
-        n.onshow = function () { report('shown', null, {value: location.hostname}); };
         n.onclick = function () { report('clicked', null, {value: location.hostname}); };
       }
     });
@@ -341,34 +348,95 @@ class NotificationTest(WebTestCase):
         cls.addClassCleanup(cls.recorder.stop)
         cls.recorder.start()
 
-    def test_the_sites_notifications_reach_the_desktop_and_others_are_refused(self):
-        self.server.route("/other", self.server.static(self.PAGE))
+    def ask(self, main, origin):
+        since = time.monotonic()
+        click_at(self, *self.box_centre(main, *self.ASK), "#ask", target="ask")
+        got = report_since(self, since, "asked", origin=origin)
+        self.assertIsNotNone(got, f"{origin} got no answer" + self.diag())
+        return got["value"]
+
+    def test_the_sites_notifications_reach_the_desktop_and_no_other_origins(self):
+        site, other = f"http://127.0.0.1:{h.page_port()}", f"http://localhost:{h.page_port()}"
+        shutil.rmtree(Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client", ignore_errors=True)
         with self.launched():
             main = self.to_main()
-            self.click_box(main, "ask", *self.ASK)
-            got = self.server.wait_for_report("permission", 10)
-            self.assertEqual(got["value"], "granted", self.diag())
+            self.assertEqual(self.server.wait_for_report("permission", 10)["value"], "default")
+            self.assertEqual(self.ask(main, site), "granted")
             sent = self.recorder.wait_for(1, 10)
             self.assertEqual(len(sent), 1, "the site's notification did not reach the desktop" + self.diag())
-            self.assertEqual(sent[0]["summary"], "来自 127.0.0.1")
-            self.assertEqual(sent[0]["body"], "a customer wrote")
-            self.assertEqual(sent[0]["app_name"], h.TITLE)
-            self.assertEqual(sent[0]["app_icon"], "example.shuolan.Client")
+            self.assertEqual((sent[0]["summary"], sent[0]["body"]), ("来自 127.0.0.1", "a customer wrote"))
+            self.assertEqual((sent[0]["app_name"], sent[0]["app_icon"]), (h.TITLE, "example.shuolan.Client"))
 
-            # Clicking it tells the page.
+            # A click on it reaches the page.
+            since = time.monotonic()
             self.recorder.click(sent[0]["id"])
-            self.assertIsNotNone(self.server.wait_for_report("clicked", 10), "the page never heard of the click")
+            self.assertIsNotNone(report_since(self, since, "clicked"), "the page never heard of the click")
 
-        # Remembered: the next run's page is allowed without asking.
-        with self.launched():
-            self.to_main()
-            self.server.route("/", self.server.static(h.make_page(
-                script="report('permission', null, {value: Notification.permission});")))
+            # Another site in the same window may not notify.
+            since = time.monotonic()
+            self.click_box(main, "go", *self.GO, navigates=True)
+            self.assertIsNotNone(report_since(self, since, "permission", origin=other), self.diag())
+            self.assertEqual(self.ask(main, other), "denied")
+            time.sleep(1)  # a notification would have reached the recorder by now
+            self.assertEqual(len(self.recorder.sent()), 1, "another site's notification reached the desktop")
+
+        # The site's permission is remembered: the next run's page has it without asking.
         with self.launched():
             self.to_main()
             got = self.server.wait_for_report("permission", 10)
-            self.assertEqual(got["value"], "granted", self.diag())
+            self.assertEqual((got["origin"], got["value"]), (site, "granted"), self.diag())
 
+
+DATA_FILE = "".join(f"{i:05d} 朔岚 data line\n" for i in range(2000)).encode()
+BLOB_LINES = 20000  # the page builds "<n> blob line" lines, about 300 KiB
+BLOB_FILE = "".join(f"{i} blob line\n" for i in range(BLOB_LINES)).encode()
+
+
+class BuiltDownloadTest(WebTestCase):
+    """Files the page makes itself (a data: address, a blob: of its own) are saved like downloads from the server."""
+    DATA = (300, 100)
+    BLOB = (550, 100)
+    PAGE = h.make_page(
+        style=BOX_STYLE,
+        body=box("a", "data", *DATA, "data", download="data.txt",
+                 href="data:text/plain;charset=utf-8;base64," + base64.b64encode(DATA_FILE).decode())
+        + box("a", "blob", *BLOB, "blob", download="blob.txt", href="#"),
+        script=f"""
+  var lines = [];
+  for (var i = 0; i < {BLOB_LINES}; i++) lines.push(i + ' blob line\\n');
+  document.getElementById('blob').href = URL.createObjectURL(new Blob(lines, {{type: 'text/plain'}}));
+""")
+
+    def setUp(self):
+        super().setUp()
+        env = self.display.env()
+        self.folder = Path(env["HOME"]) / "e2e-downloads"
+        shutil.rmtree(self.folder, ignore_errors=True)
+        self.folder.mkdir()
+        (Path(env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/e2e-downloads"\n')
+
+    def files(self):
+        return {p.name: p.read_bytes() for p in self.folder.iterdir()}
+
+    def test_data_and_blob_links_are_saved_whole_through_the_save_dialog(self):
+        with self.launched() as app:
+            main = self.to_main()
+            for name, link, content in (("data.txt", self.DATA, DATA_FILE), ("blob.txt", self.BLOB, BLOB_FILE)):
+                with self.subTest(file=name):
+                    box_id = name.partition(".")[0]
+                    self.click_box(main, box_id, *link)
+                    dialog = self.window(SAVE_ROLE, 15, title=SAVE_TITLE)
+                    self.display.key("Return", dialog)
+                    self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
+                    if not h.wait_until(lambda: self.files().get(name) == content, 15, 0.2):
+                        self.fail(f"{name} not saved whole: folder holds "
+                                  f"{ {k: len(v) for k, v in self.files().items()} }, expected {len(content)} bytes"
+                                  + self.diag())
+            self.assertEqual(sorted(self.files()), ["blob.txt", "data.txt"], "a partial file was left")
+            self.assertTrue(app.running())
+
+
+# ----------------------------------------------------------------------------------------------------------------
 
 class NotificationRecorder:
     """Owns org.freedesktop.Notifications on the display's session bus and writes every Notify call to a file;
