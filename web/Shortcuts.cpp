@@ -2,12 +2,17 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/Log.h"
 #include "web/ClientSettings.h"
 
 namespace web {
 namespace {
 
 constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+
+void onPrintFailed(WebKitPrintOperation*, GError* error, gpointer) {
+  platform::logWarning("printing failed: %s", error ? error->message : "unknown error");
+}
 
 gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer settings) {
   const PageCommand command = commandForKey(event->keyval, static_cast<GdkModifierType>(event->state));
@@ -90,8 +95,14 @@ void runPageCommand(WebKitWebView* view, PageCommand command, ClientSettings* se
       // As window.print() does: the print dialog over the page's window.
       WebKitPrintOperation* print = webkit_print_operation_new(view);
       GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-      webkit_print_operation_run_dialog(print, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
-      g_object_unref(print);
+      if (webkit_print_operation_run_dialog(print, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr) ==
+          WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        // The pages are printed afterwards; the operation lives until it has finished.
+        g_signal_connect(print, "failed", G_CALLBACK(onPrintFailed), nullptr);
+        g_signal_connect(print, "finished", G_CALLBACK(g_object_unref), nullptr);
+      } else {
+        g_object_unref(print);
+      }
       return;
     }
     case PageCommand::ZoomIn:

@@ -288,8 +288,9 @@ class PrintTest(WebTestCase):
     PAGE = h.make_page(body=f"<p id='text'>{TEXT}</p>")
 
     def pdfs(self):
-        """PDF files anywhere in the program's home folder."""
-        return sorted(Path(self.display.env()["HOME"]).rglob("*.pdf"))
+        """PDF files in the program's working folder (where GTK's "Print to File" writes output.pdf unless told
+        otherwise) or anywhere in its home folder."""
+        return sorted(self.display.tmp.glob("*.pdf")) + sorted(Path(self.display.env()["HOME"]).rglob("*.pdf"))
 
     def test_ctrl_p_prints_the_page_to_a_pdf(self):
         for pdf in self.pdfs():
@@ -303,7 +304,7 @@ class PrintTest(WebTestCase):
                                            if w.viewable and w.id not in known], 15, 0.2)
             self.assertTrue(dialog, "Ctrl+P brought up no print dialog" + self.diag())
             # With no printer on the machine GTK's dialog lists "Print to File" alone, as its first row, and prints
-            # to a PDF in the home folder when the row is activated.
+            # to a PDF when the row is activated.
             self.display.double_click(*dialog[0].abs(*PRINT_TO_FILE_ROW))
             self.assertTrue(h.wait_until(lambda: [p for p in self.pdfs() if pdf_text(p)], 30),
                             f"no PDF with text written; PDFs: {self.pdfs()}" + self.diag())
