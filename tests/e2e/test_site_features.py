@@ -163,8 +163,12 @@ class SiteWindowTest(WebTestCase):
             self.assertEqual(self.browser.urls(), [], "a site's window went to the default browser")
             self.assertEqual(len(self.server.requests_for("/")), 1, "the main page was loaded again")
 
-        # The site's window goes with the program.
-        self.assertEqual(self.display.viewable(POPUP_ROLE, "preview"), [])
+            # The program ends as usual (one question, from the main window) with a site's window open.
+            self.display.click(*main.abs(*h.centre(h.titlebar_button_rect(main.w, 2, 0))))
+            self.display.key("Return", self.window(title=h.DIALOG_TITLE, timeout=5))
+            code = app.wait(10)
+            self.assertEqual(code, 0, f"exit code {code} (None: still running)" + self.diag())
+            self.assert_nothing_left(app)
 
     def test_other_sites_and_mail_and_telephone_links_go_to_the_desktop(self):
         with self.launched():
@@ -203,6 +207,30 @@ class ReloadTest(WebTestCase):
             # The page sees the modifiers go down, as in a browser, but not the keys that reloaded it.
             keys = [r["key"] for r in self.server.reports if r["type"] == "keydown"]
             self.assertEqual([k for k in keys if k not in ("Control", "Shift")], [], "a reload key reached the page")
+
+
+    def test_f5_on_the_error_page_loads_the_page(self):
+        attempts = []
+
+        def first_fails(req):
+            attempts.append(req)
+            if len(attempts) == 1:
+                req.answered = True  # no answer at all: the connection just closes
+                req.drop()
+            else:
+                req.send(200, h.TEST_PAGE)
+
+        self.server.route("/", first_fails)
+        with self.launched():
+            self.press(self.launcher(), h.SUI_BUTTON1)
+            main = self.main_window()
+            x, y, w, height = self.browser_rect(main)
+            self.display.click(x + w // 2, y + height - 40)  # the error page has no report of its own
+            self.assertEqual(len(self.server.requests_for("/")), 1, "the page was fetched again by itself")
+            self.display.key("F5", main)
+            self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=2), "F5 did not load the page again"
+                                 + self.diag())
+            self.wait_for_page(main)
 
 
 # ----------------------------------------------------------------------------------------------------------------
