@@ -28,7 +28,8 @@ WebBrowser::WebBrowser(std::string name, WebBrowser& opener)
     // A related view takes its opener's context and settings.
     : WebBrowser(std::move(name), WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener.view())), opener.engine_,
                  opener.policy_) {
-  openExternally = opener.openExternally;
+  // Its own pages' windows open as the opener's do. (openExternally stays this browser's own: the
+  // opener may close first.)
   openWindow = opener.openWindow;
 }
 
