@@ -301,13 +301,14 @@ class PermissionTest(WebTestCase):
         with self.launched():
             main = self.to_main()
             self.click_box(main, "ask", *self.ASK)
-            for via in ("load", "click"):
-                # The start page is the vendor's own: it may notify (see test_site_features), nothing else.
-                for kind, denied in (("notification", "granted"), ("geolocation", 1)):
-                    with self.subTest(asked_on=via, permission=kind):
-                        got = self.server.wait_for_report(lambda r: r["type"] == kind and r.get("via") == via, 10)
-                        self.assertIsNotNone(got, f"no {kind} outcome" + self.diag())
-                        self.assertEqual(got["value"], denied)
+            # The start page is the vendor's own: it may notify from a user's click, as in a browser (see
+            # test_site_features); nothing else. Geolocation's error code 1 is PERMISSION_DENIED.
+            for via, kind, outcome in (("load", "notification", "denied"), ("load", "geolocation", 1),
+                                       ("click", "notification", "granted"), ("click", "geolocation", 1)):
+                with self.subTest(asked_on=via, permission=kind):
+                    got = self.server.wait_for_report(lambda r: r["type"] == kind and r.get("via") == via, 10)
+                    self.assertIsNotNone(got, f"no {kind} outcome" + self.diag())
+                    self.assertEqual(got["value"], outcome)
 
 
 # ----------------------------------------------------------------------------------------------------------------
