@@ -1,6 +1,8 @@
 #include "app/ProductFromBuild.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "app/BuildConfig.h"
 #include "platform/Uri.h"
@@ -11,10 +13,16 @@ namespace {
 
 web::SitePolicy sitePolicy() {
   web::SitePolicy policy;
-  // The vendor's own site: the host of the start page.
+  // The vendor's own site: the host of the start page and the hosts the build adds.
   policy.ownHosts = {platform::uriHost(build::kStartUrl)};
-  // Only web addresses leave for the desktop (its default browser).
-  policy.desktopSchemes = {"http", "https"};
+  const std::string more = build::kSiteHosts;
+  for (std::size_t start = 0; start < more.size();) {
+    const std::size_t end = std::min(more.find(',', start), more.size());
+    if (end > start) policy.ownHosts.push_back(platform::uriHost("https://" + more.substr(start, end - start) + "/"));
+    start = end + 1;
+  }
+  // Web addresses leave for the default browser; mail and telephone links for their handlers.
+  policy.desktopSchemes = {"http", "https", "mailto", "tel"};
   return policy;
 }
 
@@ -41,7 +49,7 @@ windows::Product make() {
   p.startUrl = build::kStartUrl;
   p.mainWindowModules = {build::kWebModule, build::kWebModuleFile};
   p.pictures = {root + "/icon.png", root + "/logo.jpg", root + "/background.jpg", root + "/glyphs.png"};
-  p.web = {programName(), sitePolicy(), pageColours()};
+  p.web = {programName(), build::kApplicationTitle, sitePolicy(), pageColours()};
   return p;
 }
 

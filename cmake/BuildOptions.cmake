@@ -2,6 +2,7 @@
 set(START_URL "https://wx.shuolan.example/" CACHE STRING "Start page shown in the main window (absolute http:// or https:// URL)")
 set(SITE_HOST "www.shuolan.example" CACHE STRING "Vendor web-site host name shown and opened by the web-site caption")
 set(SUPPORT_PHONE "4008001234" CACHE STRING "Support telephone number shown after the phone caption")
+set(SITE_HOSTS "" CACHE STRING "More host names of the vendor's site (a ;-separated list) whose windows open in the program")
 
 if(NOT START_URL MATCHES "^https?://[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]+)?(/[^ \t\"\\\\]*)?$")
   message(FATAL_ERROR "START_URL must be an absolute http:// or https:// URL such as https://wx.example.com/ (got \"${START_URL}\")")
@@ -9,6 +10,14 @@ endif()
 if(NOT SITE_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$")
   message(FATAL_ERROR "SITE_HOST must be a plain host name without scheme, port or path, such as www.example.com (got \"${SITE_HOST}\")")
 endif()
+foreach(host IN LISTS SITE_HOSTS)
+  if(NOT host MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$")
+    message(FATAL_ERROR "SITE_HOSTS must be a ;-separated list of plain host names without scheme, port or path, "
+                        "such as pay.example.com;login.example.com (got \"${host}\" in \"${SITE_HOSTS}\")")
+  endif()
+endforeach()
+# For the generated header: the hosts joined by commas, which no host name contains.
+string(REPLACE ";" "," SITE_HOSTS_JOINED "${SITE_HOSTS}")
 if(NOT SUPPORT_PHONE MATCHES "^[0-9][0-9-]*[0-9]$")
   message(FATAL_ERROR "SUPPORT_PHONE must be digits, optionally grouped with '-', such as 400-800-1234 (got \"${SUPPORT_PHONE}\")")
 endif()

@@ -47,6 +47,7 @@ class SkinFrame : public ui::Component {
 
   const SkinFrameSettings& settings() const { return settings_; }
   std::string caption() const { return caption_.get_text(); }
+  void setCaption(const std::string& caption) { caption_.set_text(caption); }
   Gtk::Widget& titleBar() { return bar_; }
   Gtk::Widget& menuBand() { return band_; }
   void popupWindowMenu(const GdkEvent* trigger);

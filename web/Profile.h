@@ -10,6 +10,8 @@ namespace web {
 
 struct Profile {
   std::string programName;
+  // What the desktop shows as the sender of the pages' notifications.
+  std::string displayName;
   SitePolicy site;
   // Colours of the browser's own error page.
   ErrorPageColours pageColours;

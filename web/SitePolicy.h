@@ -10,19 +10,30 @@ namespace web {
 struct SitePolicy {
   // Host names of the vendor's site, in lower case.
   std::vector<std::string> ownHosts;
-  // Schemes a page may hand to the desktop (default browser, mail program) from a user's gesture.
+  // Schemes a page may hand to the desktop (default browser, mail program, dialler) from a user's gesture.
   std::vector<std::string> desktopSchemes{"http", "https"};
 
-  // Whether the address is on one of the vendor's own hosts.
+  // Whether the address is on one of the vendor's own hosts (http or https only).
   bool isOwnSite(std::string_view address) const;
 };
 
-// What becomes of an address a page wants in a new window.
-enum class NewWindowVerdict { OpenOnDesktop, Refuse };
+// What becomes of an address a page wants in a new window: a window of the program (the vendor's
+// own pages and the blank page a site fills in itself), the desktop's handler, or nothing.
+enum class NewWindowVerdict { OpenInClient, OpenOnDesktop, Refuse };
 NewWindowVerdict decideNewWindow(const SitePolicy& policy, std::string_view address, bool userGesture);
 
-// Every permission a page asks for (notifications, location, camera, microphone, ...) is denied.
+// What becomes of an address the page is sent to (a link, a script, a redirect). Pages stay on the
+// web: web addresses load, and so do about: and blob: documents, which pages make themselves. Mail
+// and telephone links (desktop schemes that are not web addresses) go to the desktop's handler from
+// a user's gesture. Everything else (local files, data: documents, other programs' schemes) is
+// stopped before the engine loads it.
+enum class NavigationVerdict { Load, OpenOnDesktop, Block };
+NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture);
+
+// The vendor's site may show notifications; every other permission, and every permission for any
+// other origin, is denied.
+enum class PermissionKind { Notification, Other };
 enum class PermissionVerdict { Grant, Deny };
-PermissionVerdict decidePermission(const SitePolicy& policy, std::string_view origin);
+PermissionVerdict decidePermission(const SitePolicy& policy, std::string_view origin, PermissionKind kind);
 
 }  // namespace web

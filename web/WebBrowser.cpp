@@ -5,7 +5,8 @@
 #include "platform/Desktop.h"
 #include "platform/Log.h"
 #include "platform/Uri.h"
-#include "web/NavigationGuard.h"
+#include "web/Notifications.h"
+#include "web/Shortcuts.h"
 #include "web/WebEngine.h"
 
 namespace web {
@@ -22,13 +23,25 @@ gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 }  // namespace
 
 WebBrowser::WebBrowser(std::string name, const WebEngine* engine)
-    : ui::Control(std::move(name)),
-      view_(platform::adoptGObject(newView(engine))),
-      policy_(engine ? engine->profile().site : SitePolicy{}) {
+    : WebBrowser(std::move(name), newView(engine), engine, engine ? engine->profile().site : SitePolicy{}) {
+  if (engine) engine->configure(view_.get());
+}
+
+WebBrowser::WebBrowser(std::string name, WebBrowser& opener)
+    // A related view takes its opener's context and settings.
+    : WebBrowser(std::move(name), WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener.view())), opener.engine_,
+                 opener.policy_) {
+  // Its own pages' windows open as the opener's do. (openExternally stays this browser's own: the
+  // opener may close first.)
+  openWindow = opener.openWindow;
+}
+
+WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* engine, SitePolicy policy)
+    : ui::Control(std::move(name)), view_(platform::adoptGObject(view)), engine_(engine), policy_(std::move(policy)) {
   openExternally = [this](const std::string& address) {
     return platform::openOnDesktop(address, policy_.desktopSchemes);
   };
-  if (engine) engine->configure(view_.get());
+  installShortcuts(view_.get(), engine ? &engine->settings() : nullptr);
   host_.set_name(this->name());
   host_.set_visible_window(true);
   // The page with room above it for the notice of a page that does not answer.
@@ -45,6 +58,7 @@ WebBrowser::WebBrowser(std::string name, const WebEngine* engine)
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+  if (engine) engine->notifications().follow(view_.get());
 }
 
 WebBrowser::~WebBrowser() {
@@ -52,6 +66,7 @@ WebBrowser::~WebBrowser() {
   errorPage_.reset();
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(view_.get(), &contextMenuEnabled_);
+  removeShortcuts(view_.get());
   // Whatever the page is doing, its process ends now rather than when it notices we are gone.
   webkit_web_view_terminate_web_process(view_.get());
   // The host goes with this control; take the view out first so it is finalised here, by us.
@@ -89,37 +104,59 @@ gboolean WebBrowser::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return browser->guardNavigation(decision);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return browser->catchEmptyServerError(decision);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-  // Links with a target window (target=_blank) arrive here.
-  static_cast<WebBrowser*>(self)->openNewWindow(
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  // Links with a target window (target=_blank) arrive here; those the program opens itself go on
+  // to "create" as window.open() does.
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (browser->openWindow && browser->verdictFor(action) == NewWindowVerdict::OpenInClient) return FALSE;
+  browser->openNewWindow(action);
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
 GtkWidget* WebBrowser::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
-  // window.open() arrives here; no view is ever made for it.
-  static_cast<WebBrowser*>(self)->openNewWindow(action);
-  return nullptr;
+  // window.open() and the links above arrive here; a view is made only for the program's windows.
+  WebBrowser* opened = static_cast<WebBrowser*>(self)->openNewWindow(action);
+  return opened ? GTK_WIDGET(opened->view()) : nullptr;
 }
 
 gboolean WebBrowser::onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self) {
+  auto* browser = static_cast<WebBrowser*>(self);
   const char* uri = webkit_web_view_get_uri(view);
-  if (decidePermission(static_cast<WebBrowser*>(self)->policy_, uri ? uri : "") == PermissionVerdict::Grant)
+  const std::string origin = originOf(uri ? uri : "");
+  const PermissionKind kind =
+      WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) ? PermissionKind::Notification : PermissionKind::Other;
+  if (decidePermission(browser->policy_, origin, kind) == PermissionVerdict::Grant) {
     webkit_permission_request_allow(request);
-  else
+    if (browser->engine_ && kind == PermissionKind::Notification)
+      browser->engine_->settings().allowNotifications(origin);
+  } else {
     webkit_permission_request_deny(request);
+  }
   return TRUE;
 }
 
-void WebBrowser::openNewWindow(WebKitNavigationAction* action) {
-  // The page stays where it is; what becomes of the address is the site policy's decision.
+NewWindowVerdict WebBrowser::verdictFor(WebKitNavigationAction* action) const {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return decideNewWindow(policy_, uri ? uri : "", webkit_navigation_action_is_user_gesture(action));
+}
+
+WebBrowser* WebBrowser::openNewWindow(WebKitNavigationAction* action) {
+  // What becomes of the address is the site policy's decision.
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri ? uri : "";
-  if (decideNewWindow(policy_, address, webkit_navigation_action_is_user_gesture(action)) ==
-      NewWindowVerdict::OpenOnDesktop)
-    openExternally(address);
-  else
-    platform::logWarning("the page asked for a new window with \"%s\": refused", address.c_str());
+  switch (verdictFor(action)) {
+    case NewWindowVerdict::OpenInClient:
+      if (openWindow) return openWindow(*this);
+      break;
+    case NewWindowVerdict::OpenOnDesktop:
+      openExternally(address);
+      return nullptr;
+    case NewWindowVerdict::Refuse:
+      break;
+  }
+  platform::logWarning("the page asked for a new window with \"%s\": refused", address.c_str());
+  return nullptr;
 }
 
 bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
@@ -127,15 +164,18 @@ bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri ? uri : "";
-  if (decideNavigation(address) == NavigationVerdict::Allow) return false;
+  const NavigationVerdict verdict =
+      decideNavigation(policy_, address, webkit_navigation_action_is_user_gesture(action));
+  if (verdict == NavigationVerdict::Load) return false;
+  webkit_policy_decision_ignore(decision);
+  if (verdict == NavigationVerdict::OpenOnDesktop) {
+    openExternally(address);  // a mail or telephone link: the page stays where it is
+    return true;
+  }
   // Stopped before the engine loads it: local files, data: documents and other programs' schemes
   // never replace the page. Only the scheme is logged; the rest may be long or private.
-  webkit_policy_decision_ignore(decision);
   const std::string scheme = platform::uriScheme(address);
   platform::logWarning("the page was sent to a \"%s:\" address: stopped", scheme.c_str());
-  if (webkit_navigation_action_is_user_gesture(action) &&
-      std::find(policy_.desktopSchemes.begin(), policy_.desktopSchemes.end(), scheme) != policy_.desktopSchemes.end())
-    openExternally(address);
   // A redirect leaves no page to stay on: the error page leads back to the last page shown.
   if (webkit_navigation_action_is_redirect(action)) {
     const std::string back = errorPage_->lastPage().empty() ? lastAddress_ : errorPage_->lastPage();

@@ -27,6 +27,9 @@ class WebBrowser : public ui::Control {
   // Without an engine the view uses WebKit's default context (no stored data, no sandbox) and the
   // default site policy.
   explicit WebBrowser(std::string name, const WebEngine* engine = nullptr);
+  // A browser for a window the opener's page asked for: a related view (same engine, same web
+  // process) so that window.opener, postMessage and window.close() work as in a web browser.
+  WebBrowser(std::string name, WebBrowser& opener);
   ~WebBrowser() override;
   Gtk::Widget& widget() override { return host_; }
   WebKitWebView* view() const { return view_.get(); }
@@ -45,12 +48,19 @@ class WebBrowser : public ui::Control {
 
   // Hands addresses that the page wants in a new window to the desktop; replaceable for tests.
   std::function<bool(const std::string&)> openExternally;
+  // Makes a window of the program for a page of the vendor's site and returns its browser (made
+  // with the opener constructor), or nullptr; without it such pages are refused.
+  std::function<WebBrowser*(WebBrowser& opener)> openWindow;
 
  private:
+  WebBrowser(std::string name, WebKitWebView* view, const WebEngine* engine, SitePolicy policy);
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
-  void openNewWindow(WebKitNavigationAction* action);
+  // Mail and telephone links followed in the page go to the desktop; the rest loads.
+  NewWindowVerdict verdictFor(WebKitNavigationAction* action) const;
+  // The browser of the program's window that takes the page, or nullptr when it stays out.
+  WebBrowser* openNewWindow(WebKitNavigationAction* action);
   static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   bool guardNavigation(WebKitPolicyDecision* decision);
@@ -59,6 +69,7 @@ class WebBrowser : public ui::Control {
   Gtk::EventBox host_;
   Gtk::Overlay overlay_;
   platform::GObjectPtr<WebKitWebView> view_;
+  const WebEngine* engine_;
   SitePolicy policy_;
   bool contextMenuEnabled_ = true;
   CrashRecovery recovery_;

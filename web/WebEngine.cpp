@@ -10,7 +10,8 @@
 namespace web {
 
 WebEngineFolders WebEngineFolders::forProgram(const std::string& program) {
-  return {platform::userDataFolder(program) + "/webkit", platform::userCacheFolder(program) + "/webkit"};
+  return {platform::userDataFolder(program) + "/webkit", platform::userCacheFolder(program) + "/webkit",
+          ClientSettings::fileForProgram(program)};
 }
 
 bool sandboxAvailable() {
@@ -65,6 +66,9 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
   context_ = platform::adoptGObject(webkit_web_context_new_with_website_data_manager(data_.get()));
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
   downloads_ = std::make_unique<DownloadSaver>(context_.get());
+  settings_ = std::make_unique<ClientSettings>(folders.settings);
+  notifications_ =
+      std::make_unique<DesktopNotifications>(context_.get(), *settings_, profile.displayName, profile.programName);
 }
 
 WebEngine::~WebEngine() = default;

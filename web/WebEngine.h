@@ -10,14 +10,17 @@
 
 #include "platform/GObjectPtr.h"
 #include "ui/Component.h"
+#include "web/ClientSettings.h"
 #include "web/Downloads.h"
+#include "web/Notifications.h"
 #include "web/Profile.h"
 
 namespace web {
 
 struct WebEngineFolders {
-  std::string data;   // cookies, local storage, IndexedDB, ...
-  std::string cache;  // HTTP cache
+  std::string data;      // cookies, local storage, IndexedDB, ...
+  std::string cache;     // HTTP cache
+  std::string settings;  // the program's own settings file (zoom, notifications)
   // The program's folders under the user's XDG data and cache directories.
   static WebEngineFolders forProgram(const std::string& program);
 };
@@ -36,12 +39,18 @@ class WebEngine : public ui::Component {
   const Profile& profile() const { return profile_; }
   // Applies the program's view settings (rendering, script bridges, developer tools).
   void configure(WebKitWebView* view) const;
+  // The program's settings (zoom, origins allowed to notify), changed by any of its browsers.
+  ClientSettings& settings() const { return *settings_; }
+  // Shows the pages' notifications on the desktop.
+  DesktopNotifications& notifications() const { return *notifications_; }
 
  private:
   Profile profile_;
   platform::GObjectPtr<WebKitWebsiteDataManager> data_;
   platform::GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<DownloadSaver> downloads_;
+  std::unique_ptr<ClientSettings> settings_;
+  std::unique_ptr<DesktopNotifications> notifications_;
 };
 
 // Whether bubblewrap can start a sandbox on this machine.

@@ -74,24 +74,26 @@ class WebTestCase(h.E2ETestCase):
 
 # ----------------------------------------------------------------------------------------------------------------
 
-def _page_url(path):
-    return f"http://127.0.0.1:{h.page_port()}{path}"
+def _other_url(path):
+    """The same server under another host name: a site that is not the vendor's."""
+    return f"http://localhost:{h.page_port()}{path}"
 
 
 class NewWindowTest(WebTestCase):
     # (box id, element, page position, href / script, address the desktop gets: None for nothing)
     LINKS = (
-        ("blank", "a", (300, 100), {"href": _page_url("/other"), "target": "_blank"}, _page_url("/other")),
-        ("open", "button", (550, 100), {"onclick": f"window.open('{_page_url('/other2')}')"}, _page_url("/other2")),
+        ("blank", "a", (300, 100), {"href": _other_url("/other"), "target": "_blank"}, _other_url("/other")),
+        ("open", "button", (550, 100), {"onclick": f"window.open('{_other_url('/other2')}')"}, _other_url("/other2")),
         ("file", "a", (300, 220), {"href": "file:///etc/passwd", "target": "_blank"}, None),
-        ("mail", "a", (550, 220), {"href": "mailto:someone@example.com", "target": "_blank"}, None),
+        ("mail", "a", (550, 220), {"href": "mailto:someone@example.com", "target": "_blank"},
+         "mailto:someone@example.com"),
         ("custom", "a", (800, 220), {"href": "foo:bar", "target": "_blank"}, None),
     )
     PAGE = h.make_page(
         style=BOX_STYLE,
         body="".join(box(tag, box_id, left, top, box_id, **attrs) for box_id, tag, (left, top), attrs, _ in LINKS),
         # A window the page opens by itself, with no click behind it: a pop-up, never shown anywhere.
-        script=f"setTimeout(function () {{ window.open('{_page_url('/popup')}'); }}, 300);")
+        script=f"setTimeout(function () {{ window.open('{_other_url('/popup')}'); window.open('/popup'); }}, 300);")
 
     @classmethod
     def setUpClass(cls):
@@ -295,16 +297,18 @@ class PermissionTest(WebTestCase):
   window.addEventListener('load', function () { ask('load'); });
 """)
 
-    def test_page_permission_requests_are_denied(self):
+    def test_page_permission_requests_other_than_the_sites_notifications_are_denied(self):
         with self.launched():
             main = self.to_main()
             self.click_box(main, "ask", *self.ASK)
-            for via in ("load", "click"):
-                for kind, denied in (("notification", "denied"), ("geolocation", 1)):
-                    with self.subTest(asked_on=via, permission=kind):
-                        got = self.server.wait_for_report(lambda r: r["type"] == kind and r.get("via") == via, 10)
-                        self.assertIsNotNone(got, f"no {kind} outcome" + self.diag())
-                        self.assertEqual(got["value"], denied)
+            # The start page is the vendor's own: it may notify from a user's click, as in a browser (see
+            # test_site_features); nothing else. Geolocation's error code 1 is PERMISSION_DENIED.
+            for via, kind, outcome in (("load", "notification", "denied"), ("load", "geolocation", 1),
+                                       ("click", "notification", "granted"), ("click", "geolocation", 1)):
+                with self.subTest(asked_on=via, permission=kind):
+                    got = self.server.wait_for_report(lambda r: r["type"] == kind and r.get("via") == via, 10)
+                    self.assertIsNotNone(got, f"no {kind} outcome" + self.diag())
+                    self.assertEqual(got["value"], outcome)
 
 
 # ----------------------------------------------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 
 #include "web/CrashRecovery.h"
 #include "web/ErrorPage.h"
-#include "web/NavigationGuard.h"
 #include "web/ReconnectSchedule.h"
 
 namespace {
@@ -136,21 +135,6 @@ TEST(ReconnectSchedule, BacksOffThenSettlesAtOneMinuteAndStartsAfreshAfterAPage)
   schedule.reset();
   EXPECT_EQ(schedule.next(), 2s);
   EXPECT_EQ(schedule.next(), 5s);
-}
-
-TEST(NavigationGuard, MainPagesStayOnTheWeb) {
-  struct Case {
-    const char* address;
-    web::NavigationVerdict verdict;
-  };
-  using V = web::NavigationVerdict;
-  for (const Case& c :
-       {Case{"http://a.example/", V::Allow}, Case{"HTTPS://a.example/x", V::Allow}, Case{"about:blank", V::Allow},
-        Case{"blob:http://a.example/1234", V::Allow}, Case{"file:///etc/passwd", V::Block},
-        Case{"FILE:///tmp/x.html", V::Block}, Case{"javascript:alert(1)", V::Block},
-        Case{"data:text/html,<b>x</b>", V::Block}, Case{"myapp://x", V::Block}, Case{"mailto:a@example.com", V::Block},
-        Case{"ftp://a.example/", V::Block}, Case{"", V::Block}, Case{"/relative", V::Block}})
-    EXPECT_EQ(web::decideNavigation(c.address), c.verdict) << c.address;
 }
 
 TEST(CrashRecovery, MemoryLimitReloadsOnceAMinute) {

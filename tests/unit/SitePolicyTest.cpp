@@ -1,4 +1,5 @@
-// The site policy: which addresses are the vendor's own and what becomes of a page's new windows.
+// Address parsing and which addresses are the vendor's own (the policy's decisions are tested with
+// the site's features).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,28 +52,6 @@ TEST(SitePolicy, OwnSiteIsAWebAddressOnAnOwnHost) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(policy.isOwnSite(c.address), c.own);
-  }
-}
-
-TEST(SitePolicy, NewWindowsLeaveForTheDesktopOnlyFromAGestureAndAnAllowedScheme) {
-  const web::SitePolicy policy;  // web addresses only
-  using V = web::NewWindowVerdict;
-  struct Case {
-    const char* address;
-    bool gesture;
-    V verdict;
-  } const cases[] = {
-      {"https://x.example/", true, V::OpenOnDesktop},
-      {"HTTP://x.example/", true, V::OpenOnDesktop},
-      {"https://x.example/", false, V::Refuse},
-      {"file:///etc/passwd", true, V::Refuse},
-      {"javascript:alert(1)", true, V::Refuse},
-      {"mailto:a@x.example", true, V::Refuse},
-      {"", true, V::Refuse},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.address) + (c.gesture ? " (gesture)" : ""));
-    EXPECT_EQ(web::decideNewWindow(policy, c.address, c.gesture), c.verdict);
   }
 }
 

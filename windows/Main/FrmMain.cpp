@@ -1,5 +1,7 @@
 #include "windows/Main/FrmMain.h"
 
+#include <glibmm/main.h>
+
 #include <array>
 
 #include "skin/StatusBar.h"
@@ -12,6 +14,7 @@
 #include "web/WebBrowser.h"
 #include "web/WebEngine.h"
 #include "windows/Main/BrowserInputFilter.h"
+#include "windows/Main/FrmPopup.h"
 #include "windows/Main/MainWindowEntry.h"
 #include "windows/Root/HeaderBand.h"
 
@@ -83,6 +86,7 @@ web::WebBrowser& TfrmMain::placePageArea() {
                                          app ? &web::WebEngine::of(*app, product().web) : nullptr);
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
+  browser.openWindow = [this](web::WebBrowser& opener) { return openPopup(opener); };
   return browser;
 }
 
@@ -109,7 +113,27 @@ void TfrmMain::placeNonVisualComponents() {
     });
 }
 
+web::WebBrowser* TfrmMain::openPopup(web::WebBrowser& opener) {
+  auto popup = std::make_unique<TfrmPopup>(product(), opener, window(), [this] {
+    // Freed from the main loop: the close may come from inside the popup's own handlers.
+    if (!popupRelease_.connected())
+      popupRelease_ = Glib::signal_idle().connect([this] {
+        releaseClosedPopups();
+        return false;
+      });
+  });
+  popups_.push_back(std::move(popup));
+  return &popups_.back()->browser();
+}
+
+void TfrmMain::releaseClosedPopups() {
+  std::erase_if(popups_, [](const std::unique_ptr<TfrmPopup>& popup) { return !popup->visible(); });
+}
+
 TfrmMain::~TfrmMain() {
+  // The site's windows go with the main window, before the browser they were opened from.
+  popupRelease_.disconnect();
+  popups_.clear();
   destroyComponents();
   if (frmMain == this) frmMain = nullptr;
 }

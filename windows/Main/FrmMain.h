@@ -2,6 +2,10 @@
 // The main window: the header band, the embedded browser showing the start page, the status bar,
 // and the question before the program ends.
 #include <gdk/gdk.h>
+#include <sigc++/connection.h>
+
+#include <memory>
+#include <vector>
 
 #include "skin/SkinFrame.h"
 #include "ui/Panel.h"
@@ -12,6 +16,8 @@ class WebBrowser;  // the launcher includes this header without the web engine's
 }
 
 namespace windows {
+
+class TfrmPopup;
 
 class TfrmMain : public TfrmRoot {
  public:
@@ -33,10 +39,15 @@ class TfrmMain : public TfrmRoot {
   void placeContactPanel();
   web::WebBrowser& placePageArea();
   void placeNonVisualComponents();
+  // The window for a page of the site that the page opened; freed once it has closed.
+  web::WebBrowser* openPopup(web::WebBrowser& opener);
+  void releaseClosedPopups();
 
   skin::SkinFrame& suiMDIForm1_;
   ui::Panel& panel1_;
   web::WebBrowser& webBrowser1_;
+  std::vector<std::unique_ptr<TfrmPopup>> popups_;
+  sigc::connection popupRelease_;
 };
 
 }  // namespace windows

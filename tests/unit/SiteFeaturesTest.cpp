@@ -1,0 +1,273 @@
+// What the site policy lets pages do, the browser keys, and the program's settings file.
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "web/ClientSettings.h"
+#include "web/Notifications.h"
+#include "web/Shortcuts.h"
+#include "web/SitePolicy.h"
+
+namespace {
+
+using web::NavigationVerdict;
+using web::NewWindowVerdict;
+using web::PageCommand;
+using web::PermissionKind;
+using web::PermissionVerdict;
+
+web::SitePolicy vendorPolicy() {
+  web::SitePolicy policy;
+  policy.ownHosts = {"wx.vendor.example", "pay.vendor.example"};
+  policy.desktopSchemes = {"http", "https", "mailto", "tel"};
+  return policy;
+}
+
+TEST(SitePolicy, NewWindows) {
+  struct Case {
+    const char* address;
+    bool gesture;
+    NewWindowVerdict verdict;
+  };
+  const Case cases[] = {
+      {"https://wx.vendor.example/print?id=1", true, NewWindowVerdict::OpenInClient},
+      {"http://WX.Vendor.Example:8080/export", true, NewWindowVerdict::OpenInClient},
+      {"https://pay.vendor.example/", true, NewWindowVerdict::OpenInClient},  // a host the build adds
+      {"about:blank", true, NewWindowVerdict::OpenInClient},
+      {"", true, NewWindowVerdict::OpenInClient},                          // window.open('')
+      {"https://vendor.example/", true, NewWindowVerdict::OpenOnDesktop},  // the parent domain is another site
+      {"https://wx.vendor.example.evil.example/", true, NewWindowVerdict::OpenOnDesktop},
+      {"https://elsewhere.example/", true, NewWindowVerdict::OpenOnDesktop},
+      {"mailto:customer@example.com", true, NewWindowVerdict::OpenOnDesktop},
+      {"tel:+864001234567", true, NewWindowVerdict::OpenOnDesktop},
+      {"file:///etc/passwd", true, NewWindowVerdict::Refuse},
+      {"javascript:alert(1)", true, NewWindowVerdict::Refuse},
+      {"about:config", true, NewWindowVerdict::Refuse},
+      {"wx.vendor.example", true, NewWindowVerdict::Refuse},  // no scheme
+      // Without a user's gesture nothing opens anywhere.
+      {"https://wx.vendor.example/popup", false, NewWindowVerdict::Refuse},
+      {"about:blank", false, NewWindowVerdict::Refuse},
+      {"https://elsewhere.example/", false, NewWindowVerdict::Refuse},
+      {"mailto:customer@example.com", false, NewWindowVerdict::Refuse},
+  };
+  const auto policy = vendorPolicy();
+  for (const auto& c : cases)
+    EXPECT_EQ(web::decideNewWindow(policy, c.address, c.gesture), c.verdict) << c.address << " gesture " << c.gesture;
+}
+
+TEST(SitePolicy, WithoutOwnHostsOnlyTheBlankPageOpensInTheProgram) {
+  web::SitePolicy policy;  // the default: no hosts, web schemes only
+  EXPECT_EQ(web::decideNewWindow(policy, "https://wx.vendor.example/", true), NewWindowVerdict::OpenOnDesktop);
+  EXPECT_EQ(web::decideNewWindow(policy, "mailto:a@b.example", true), NewWindowVerdict::Refuse);
+  EXPECT_EQ(web::decideNewWindow(policy, "about:blank", true), NewWindowVerdict::OpenInClient);
+}
+
+// Where the page itself may go: the web, its own about: and blob: documents, and the desktop's
+// mail and telephone handlers from a click; local files, data: documents, scripts and other
+// programs' schemes are stopped.
+TEST(SitePolicy, PagesStayOnTheWeb) {
+  struct Case {
+    const char* address;
+    bool gesture;
+    NavigationVerdict verdict;
+  };
+  using V = NavigationVerdict;
+  const Case cases[] = {
+      {"https://elsewhere.example/", true, V::Load},
+      {"https://elsewhere.example/", false, V::Load},
+      {"HTTPS://a.example/x", false, V::Load},
+      {"about:blank", false, V::Load},
+      {"blob:http://a.example/1234", false, V::Load},
+      {"mailto:customer@example.com", true, V::OpenOnDesktop},
+      {"TEL:+864001234567", true, V::OpenOnDesktop},
+      {"mailto:customer@example.com", false, V::Block},  // a page cannot start the mailer itself
+      {"file:///etc/passwd", true, V::Block},
+      {"FILE:///tmp/x.html", false, V::Block},
+      {"javascript:alert(1)", false, V::Block},
+      {"data:text/html,<b>x</b>", false, V::Block},
+      {"myapp://x", true, V::Block},
+      {"ftp://a.example/", true, V::Block},
+      {"", false, V::Block},
+      {"/relative", false, V::Block},
+  };
+  const auto policy = vendorPolicy();
+  for (const auto& c : cases)
+    EXPECT_EQ(web::decideNavigation(policy, c.address, c.gesture), c.verdict) << c.address << " gesture " << c.gesture;
+}
+
+TEST(SitePolicy, OnlyTheSitesNotificationsAreGranted) {
+  const auto policy = vendorPolicy();
+  EXPECT_EQ(web::decidePermission(policy, "https://wx.vendor.example", PermissionKind::Notification),
+            PermissionVerdict::Grant);
+  EXPECT_EQ(web::decidePermission(policy, "http://pay.vendor.example:8080", PermissionKind::Notification),
+            PermissionVerdict::Grant);
+  EXPECT_EQ(web::decidePermission(policy, "https://elsewhere.example", PermissionKind::Notification),
+            PermissionVerdict::Deny);
+  EXPECT_EQ(web::decidePermission(policy, "", PermissionKind::Notification), PermissionVerdict::Deny);
+  EXPECT_EQ(web::decidePermission(policy, "https://wx.vendor.example", PermissionKind::Other), PermissionVerdict::Deny);
+}
+
+TEST(Origin, IsSchemeHostAndPort) {
+  EXPECT_EQ(web::originOf("https://wx.vendor.example/a/b?c#d"), "https://wx.vendor.example");
+  EXPECT_EQ(web::originOf("http://127.0.0.1:38941/"), "http://127.0.0.1:38941");
+}
+
+TEST(Shortcuts, Keys) {
+  struct Case {
+    guint keyval;
+    guint state;
+    PageCommand command;
+  };
+  constexpr guint ctrl = GDK_CONTROL_MASK, shift = GDK_SHIFT_MASK;
+  const Case cases[] = {
+      {GDK_KEY_F5, 0, PageCommand::Reload},
+      {GDK_KEY_F5, ctrl, PageCommand::ReloadBypassingCache},
+      {GDK_KEY_F5, GDK_MOD1_MASK, PageCommand::None},
+      {GDK_KEY_r, ctrl, PageCommand::Reload},
+      {GDK_KEY_R, ctrl | shift, PageCommand::ReloadBypassingCache},
+      {GDK_KEY_R, ctrl | GDK_LOCK_MASK, PageCommand::Reload},  // Caps Lock changes nothing
+      {GDK_KEY_r, 0, PageCommand::None},                       // typing an "r"
+      {GDK_KEY_p, ctrl, PageCommand::Print},
+      {GDK_KEY_p, 0, PageCommand::None},
+      {GDK_KEY_plus, ctrl | shift, PageCommand::ZoomIn},
+      {GDK_KEY_equal, ctrl, PageCommand::ZoomIn},
+      {GDK_KEY_KP_Add, ctrl | GDK_MOD2_MASK, PageCommand::ZoomIn},  // Num Lock on
+      {GDK_KEY_minus, ctrl, PageCommand::ZoomOut},
+      {GDK_KEY_KP_Subtract, ctrl, PageCommand::ZoomOut},
+      {GDK_KEY_0, ctrl, PageCommand::ZoomReset},
+      {GDK_KEY_KP_0, ctrl, PageCommand::ZoomReset},
+      {GDK_KEY_plus, shift, PageCommand::None},
+      {GDK_KEY_equal, ctrl | GDK_MOD1_MASK, PageCommand::None},
+      {GDK_KEY_c, ctrl, PageCommand::None},  // copying stays the page's
+      {GDK_KEY_F4, 0, PageCommand::None},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(web::commandForKey(c.keyval, static_cast<GdkModifierType>(c.state)), c.command)
+        << gdk_keyval_name(c.keyval) << " state " << c.state;
+}
+
+TEST(Shortcuts, CtrlWheelZooms) {
+  GdkEventScroll event{};
+  event.type = GDK_SCROLL;
+  struct Case {
+    GdkScrollDirection direction;
+    double deltaY;
+    guint state;
+    PageCommand command;
+  };
+  const Case cases[] = {
+      {GDK_SCROLL_UP, 0, GDK_CONTROL_MASK, PageCommand::ZoomIn},
+      {GDK_SCROLL_DOWN, 0, GDK_CONTROL_MASK, PageCommand::ZoomOut},
+      {GDK_SCROLL_SMOOTH, -1.5, GDK_CONTROL_MASK, PageCommand::ZoomIn},
+      {GDK_SCROLL_SMOOTH, 0.5, GDK_CONTROL_MASK | GDK_MOD2_MASK, PageCommand::ZoomOut},
+      {GDK_SCROLL_SMOOTH, 0, GDK_CONTROL_MASK, PageCommand::None},  // sideways only
+      {GDK_SCROLL_LEFT, 0, GDK_CONTROL_MASK, PageCommand::None},
+      {GDK_SCROLL_UP, 0, 0, PageCommand::None},  // the wheel alone scrolls
+      {GDK_SCROLL_UP, 0, GDK_CONTROL_MASK | GDK_SHIFT_MASK, PageCommand::None},
+  };
+  for (const auto& c : cases) {
+    event.direction = c.direction;
+    event.delta_y = c.deltaY;
+    event.state = c.state;
+    EXPECT_EQ(web::commandForScroll(event), c.command) << "direction " << c.direction << " delta " << c.deltaY;
+  }
+}
+
+TEST(Zoom, StepsFromHalfToThreeTimes) {
+  // Up from 100 % and back down visit the same steps; the ends hold.
+  std::vector<double> up{1.0}, down;
+  while (up.back() < web::kMaxZoom) up.push_back(web::zoomStepIn(up.back()));
+  EXPECT_EQ(up, (std::vector<double>{1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}));
+  EXPECT_EQ(web::zoomStepIn(3.0), 3.0);
+  EXPECT_EQ(web::zoomStepOut(1.0), 0.9);
+  EXPECT_EQ(web::zoomStepOut(0.5), 0.5);
+  EXPECT_EQ(web::zoomStepOut(0.67), 0.5);
+  // A level between steps (from another program version) goes to the next step each way.
+  EXPECT_EQ(web::zoomStepIn(1.2), 1.25);
+  EXPECT_EQ(web::zoomStepOut(1.2), 1.1);
+  EXPECT_EQ(web::zoomStepIn(0.1), 0.5);
+  EXPECT_EQ(web::zoomStepOut(9.0), 3.0);
+}
+
+class SettingsFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    gchar* dir = g_dir_make_tmp("shuolan-settings-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    root_ = dir;
+    g_free(dir);
+    file_ = (root_ / "program" / "settings.ini").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void write(const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(file_).parent_path());
+    std::ofstream(file_, std::ios::binary) << text;
+  }
+  std::filesystem::path root_;
+  std::string file_;
+};
+
+TEST_F(SettingsFile, MissingFileMeansDefaultsAndIsNotWrittenUntilAChange) {
+  web::ClientSettings settings(file_);
+  EXPECT_EQ(settings.zoom(), 1.0);
+  EXPECT_TRUE(settings.notifyingOrigins().empty());
+  settings.setZoom(1.0);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(SettingsFile, ChangesLastAcrossRuns) {
+  {
+    web::ClientSettings settings(file_);  // the folder does not exist yet
+    settings.setZoom(1.25);
+    settings.allowNotifications("https://wx.vendor.example");
+    settings.allowNotifications("https://wx.vendor.example");
+    settings.allowNotifications("http://127.0.0.1:38941");
+  }
+  web::ClientSettings again(file_);
+  EXPECT_EQ(again.zoom(), 1.25);
+  EXPECT_EQ(again.notifyingOrigins(),
+            (std::vector<std::string>{"https://wx.vendor.example", "http://127.0.0.1:38941"}));
+  // Written whole and renamed into place: no temporary file is left beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file_).parent_path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.ini"});
+}
+
+TEST_F(SettingsFile, ZoomIsKeptInRange) {
+  web::ClientSettings settings(file_);
+  settings.setZoom(7.0);
+  EXPECT_EQ(settings.zoom(), web::kMaxZoom);
+  settings.setZoom(0.01);
+  EXPECT_EQ(settings.zoom(), web::kMinZoom);
+  EXPECT_EQ(web::ClientSettings(file_).zoom(), web::kMinZoom);
+}
+
+TEST_F(SettingsFile, UnusableContentIsIgnored) {
+  const char* contents[] = {
+      "\x00\xff not a key file [[[", "[view]\nzoom=large\n", "[view]\nzoom=40\n",
+      "[view]\nzoom=0.1\n",          "[view]\nzoom=nan\n",
+  };
+  for (const char* content : contents) {
+    write(std::string(content, content[0] ? std::char_traits<char>::length(content) : 20));
+    web::ClientSettings settings(file_);
+    EXPECT_EQ(settings.zoom(), 1.0) << content;
+  }
+  // The other values of a file with one bad value still count.
+  write("[view]\nzoom=huge\n[notifications]\nallowed=https://wx.vendor.example;\n");
+  EXPECT_EQ(web::ClientSettings(file_).notifyingOrigins(), std::vector<std::string>{"https://wx.vendor.example"});
+}
+
+TEST_F(SettingsFile, UnreadableFileIsIgnoredAndAFailedWriteIsNoCrash) {
+  std::filesystem::create_directories(file_);  // a folder where the file should be
+  web::ClientSettings settings(file_);
+  EXPECT_EQ(settings.zoom(), 1.0);
+  settings.setZoom(1.5);  // cannot be written; the program goes on with the new value
+  EXPECT_EQ(settings.zoom(), 1.5);
+}
+
+}  // namespace

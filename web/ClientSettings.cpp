@@ -1,0 +1,103 @@
+#include "web/ClientSettings.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "platform/Log.h"
+
+namespace web {
+namespace {
+
+constexpr std::array<double, 13> kZoomSteps{0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
+constexpr double kSame = 0.001;  // levels this close are the same step
+constexpr const char* kViewGroup = "view";
+constexpr const char* kNotificationGroup = "notifications";
+
+using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)>;
+
+}  // namespace
+
+double zoomStepIn(double level) {
+  for (double step : kZoomSteps)
+    if (step > level + kSame) return step;
+  return kZoomSteps.back();
+}
+
+double zoomStepOut(double level) {
+  for (auto it = kZoomSteps.rbegin(); it != kZoomSteps.rend(); ++it)
+    if (*it < level - kSame) return *it;
+  return kZoomSteps.front();
+}
+
+ClientSettings::ClientSettings(std::string file) : file_(std::move(file)) {
+  load();
+}
+
+std::string ClientSettings::fileForProgram(const std::string& program) {
+  return (std::filesystem::path(g_get_user_config_dir()) / program / "settings.ini").string();
+}
+
+void ClientSettings::setZoom(double level) {
+  level = std::clamp(level, kMinZoom, kMaxZoom);
+  if (std::fabs(level - zoom_) < kSame) return;
+  zoom_ = level;
+  save();
+}
+
+void ClientSettings::allowNotifications(const std::string& origin) {
+  if (std::find(notifyingOrigins_.begin(), notifyingOrigins_.end(), origin) != notifyingOrigins_.end()) return;
+  notifyingOrigins_.push_back(origin);
+  save();
+}
+
+void ClientSettings::load() {
+  KeyFile keys(g_key_file_new(), g_key_file_unref);
+  GError* error = nullptr;
+  if (!g_key_file_load_from_file(keys.get(), file_.c_str(), G_KEY_FILE_NONE, &error)) {
+    if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT))
+      platform::logWarning("settings file %s ignored: %s", file_.c_str(), error->message);
+    g_error_free(error);
+    return;
+  }
+  if (g_key_file_has_key(keys.get(), kViewGroup, "zoom", nullptr)) {
+    const double zoom = g_key_file_get_double(keys.get(), kViewGroup, "zoom", &error);
+    if (error || !std::isfinite(zoom) || zoom < kMinZoom || zoom > kMaxZoom) {
+      platform::logWarning("settings file %s: zoom ignored: %s", file_.c_str(),
+                           error ? error->message : "out of range");
+      g_clear_error(&error);
+    } else {
+      zoom_ = zoom;
+    }
+  }
+  gsize count = 0;
+  if (gchar** origins = g_key_file_get_string_list(keys.get(), kNotificationGroup, "allowed", &count, nullptr)) {
+    for (gsize i = 0; i < count; ++i)
+      if (*origins[i]) notifyingOrigins_.emplace_back(origins[i]);
+    g_strfreev(origins);
+  }
+}
+
+void ClientSettings::save() const {
+  KeyFile keys(g_key_file_new(), g_key_file_unref);
+  g_key_file_set_double(keys.get(), kViewGroup, "zoom", zoom_);
+  if (!notifyingOrigins_.empty()) {
+    std::vector<const gchar*> origins;
+    for (const auto& origin : notifyingOrigins_) origins.push_back(origin.c_str());
+    g_key_file_set_string_list(keys.get(), kNotificationGroup, "allowed", origins.data(), origins.size());
+  }
+  const std::string folder = std::filesystem::path(file_).parent_path().string();
+  GError* error = nullptr;
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 ||
+      !g_key_file_save_to_file(keys.get(), file_.c_str(), &error)) {  // a new file renamed over the old one
+    platform::logWarning("cannot write settings file %s: %s", file_.c_str(), error ? error->message : "no folder");
+    g_clear_error(&error);
+  }
+}
+
+}  // namespace web

@@ -1,0 +1,145 @@
+#include "web/Notifications.h"
+
+#include "platform/Log.h"
+#include "web/ClientSettings.h"
+
+namespace web {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kOwnerKey = "shuolan-notifications";
+
+}  // namespace
+
+std::string originOf(std::string_view address) {
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(std::string(address).c_str());
+  if (!origin) return {};
+  gchar* text = webkit_security_origin_to_string(origin);
+  std::string result = text ? text : "";
+  g_free(text);
+  webkit_security_origin_unref(origin);
+  return result;
+}
+
+DesktopNotifications::DesktopNotifications(WebKitWebContext* context, ClientSettings& settings, std::string appName,
+                                           std::string iconName)
+    : context_(context),
+      settings_(settings),
+      appName_(std::move(appName)),
+      iconName_(std::move(iconName)),
+      cancel_(g_cancellable_new()) {
+  g_signal_connect(context_, "initialize-notification-permissions", G_CALLBACK(onInitializePermissions), this);
+}
+
+DesktopNotifications::~DesktopNotifications() {
+  g_cancellable_cancel(cancel_.get());
+  g_signal_handlers_disconnect_by_data(context_, this);
+  for (auto& [id, shown] : shown_) g_signal_handlers_disconnect_by_data(shown.notification.get(), this);
+  if (bus_ && subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+}
+
+void DesktopNotifications::follow(WebKitWebView* view) {
+  g_signal_connect(view, "show-notification", G_CALLBACK(onShow), this);
+}
+
+void DesktopNotifications::onInitializePermissions(WebKitWebContext* context, gpointer self) {
+  GList* allowed = nullptr;
+  for (const auto& origin : static_cast<DesktopNotifications*>(self)->settings_.notifyingOrigins())
+    if (WebKitSecurityOrigin* o = webkit_security_origin_new_for_uri(origin.c_str()))
+      allowed = g_list_prepend(allowed, o);
+  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+  g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+}
+
+GDBusConnection* DesktopNotifications::bus() {
+  if (bus_) return bus_.get();
+  GError* error = nullptr;
+  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  if (!bus_) {
+    platform::logWarning("notifications cannot be shown: no session bus: %s", error->message);
+    g_error_free(error);
+    return nullptr;
+  }
+  subscription_ = g_dbus_connection_signal_subscribe(bus_.get(), nullptr, kService, nullptr, kPath, nullptr,
+                                                     G_DBUS_SIGNAL_FLAGS_NONE, onSignal, this, nullptr);
+  return bus_.get();
+}
+
+gboolean DesktopNotifications::onShow(WebKitWebView* view, WebKitNotification* notification, gpointer self) {
+  auto* me = static_cast<DesktopNotifications*>(self);
+  GDBusConnection* bus = me->bus();
+  if (!bus) return TRUE;  // nowhere to show it; WebKit would try the same bus
+  const char* actions[] = {"default", "打开", nullptr};
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(me->iconName_.c_str()));
+  GVariant* args = g_variant_new("(susss^asa{sv}i)", me->appName_.c_str(), 0u, me->iconName_.c_str(),
+                                 webkit_notification_get_title(notification),
+                                 webkit_notification_get_body(notification), actions, &hints, -1);
+  // The call's answer brings the service's id; until then the notification waits with its view.
+  g_object_set_data(G_OBJECT(notification), kOwnerKey, me);
+  g_object_set_data_full(G_OBJECT(notification), "shuolan-view", g_object_ref(view), g_object_unref);
+  g_dbus_connection_call(bus, kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                         -1, me->cancel_.get(), onSent, g_object_ref(notification));
+  return TRUE;
+}
+
+void DesktopNotifications::onSent(GObject* bus, GAsyncResult* result, gpointer data) {
+  platform::GObjectPtr<WebKitNotification> notification(static_cast<WebKitNotification*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (!reply) {
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+      platform::logWarning("the notification service did not take a notification: %s", error->message);
+    g_error_free(error);
+    return;  // cancelled: the owner is gone
+  }
+  guint32 id = 0;
+  g_variant_get(reply, "(u)", &id);
+  g_variant_unref(reply);
+  auto* me = static_cast<DesktopNotifications*>(g_object_get_data(G_OBJECT(notification.get()), kOwnerKey));
+  auto* view = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(notification.get()), "shuolan-view"));
+  g_signal_connect(notification.get(), "closed", G_CALLBACK(onPageClosed), me);
+  me->shown_[id] =
+      Shown{std::move(notification), platform::GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref(view)))};
+}
+
+void DesktopNotifications::onPageClosed(WebKitNotification* notification, gpointer self) {
+  // The page closed it: take it off the desktop too.
+  auto* me = static_cast<DesktopNotifications*>(self);
+  for (auto it = me->shown_.begin(); it != me->shown_.end(); ++it) {
+    if (it->second.notification.get() != notification) continue;
+    g_dbus_connection_call(me->bus_.get(), kService, kPath, kService, "CloseNotification",
+                           g_variant_new("(u)", it->first), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
+                           nullptr);
+    g_signal_handlers_disconnect_by_data(notification, me);
+    me->shown_.erase(it);
+    return;
+  }
+}
+
+void DesktopNotifications::onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                                    GVariant* parameters, gpointer self) {
+  auto* me = static_cast<DesktopNotifications*>(self);
+  const std::string name = signal;
+  guint32 id = 0;
+  if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    const gchar* action = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &action);
+    auto it = me->shown_.find(id);
+    if (it == me->shown_.end()) return;
+    webkit_notification_clicked(it->second.notification.get());
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(it->second.view.get()));
+    if (GTK_IS_WINDOW(top)) gtk_window_present(GTK_WINDOW(top));
+  } else if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+    guint32 reason = 0;
+    g_variant_get(parameters, "(uu)", &id, &reason);
+    auto it = me->shown_.find(id);
+    if (it == me->shown_.end()) return;
+    g_signal_handlers_disconnect_by_data(it->second.notification.get(), me);
+    me->shown_.erase(it);
+  }
+}
+
+}  // namespace web

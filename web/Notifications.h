@@ -1,0 +1,55 @@
+#pragma once
+// The pages' notifications on the desktop: sent to the session's notification service
+// (org.freedesktop.Notifications) under the program's name and icon; clicking one tells the page
+// and raises the window that showed it. Origins the site policy allowed to notify are remembered in
+// the program's settings and allowed again after a restart without asking.
+#include <gio/gio.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/GObjectPtr.h"
+
+namespace web {
+
+class ClientSettings;
+
+// The origin ("https://host:port") of an address, as permissions are kept; empty when it has none.
+std::string originOf(std::string_view address);
+
+class DesktopNotifications {
+ public:
+  DesktopNotifications(WebKitWebContext* context, ClientSettings& settings, std::string appName, std::string iconName);
+  ~DesktopNotifications();
+  DesktopNotifications(const DesktopNotifications&) = delete;
+  DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+
+  // Shows the notifications of the view's pages.
+  void follow(WebKitWebView* view);
+
+ private:
+  struct Shown {
+    platform::GObjectPtr<WebKitNotification> notification;
+    platform::GObjectPtr<WebKitWebView> view;
+  };
+  static gboolean onShow(WebKitWebView* view, WebKitNotification* notification, gpointer self);
+  static void onInitializePermissions(WebKitWebContext* context, gpointer self);
+  static void onSent(GObject* bus, GAsyncResult* result, gpointer notification);
+  static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                       GVariant* parameters, gpointer self);
+  static void onPageClosed(WebKitNotification* notification, gpointer self);
+  GDBusConnection* bus();
+
+  WebKitWebContext* context_;
+  ClientSettings& settings_;
+  std::string appName_;
+  std::string iconName_;
+  platform::GObjectPtr<GDBusConnection> bus_;
+  platform::GObjectPtr<GCancellable> cancel_;
+  guint subscription_ = 0;
+  std::map<guint32, Shown> shown_;  // by the service's id
+};
+
+}  // namespace web

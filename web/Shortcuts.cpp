@@ -1,0 +1,133 @@
+#include "web/Shortcuts.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/Log.h"
+#include "web/ClientSettings.h"
+
+namespace web {
+namespace {
+
+constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+
+void onPrintFailed(WebKitPrintOperation*, GError* error, gpointer) {
+  platform::logWarning("printing failed: %s", error ? error->message : "unknown error");
+}
+
+gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer settings) {
+  const PageCommand command = commandForKey(event->keyval, static_cast<GdkModifierType>(event->state));
+  if (command == PageCommand::None) return FALSE;  // the page gets the key
+  runPageCommand(WEBKIT_WEB_VIEW(widget), command, static_cast<ClientSettings*>(settings));
+  return TRUE;
+}
+
+gboolean onScroll(GtkWidget* widget, GdkEventScroll* event, gpointer settings) {
+  const PageCommand command = commandForScroll(*event);
+  if (command == PageCommand::None) return FALSE;
+  runPageCommand(WEBKIT_WEB_VIEW(widget), command, static_cast<ClientSettings*>(settings));
+  return TRUE;
+}
+
+}  // namespace
+
+PageCommand commandForKey(guint keyval, GdkModifierType state) {
+  const guint mods = state & kModifiers;
+  const bool ctrl = mods & GDK_CONTROL_MASK;
+  const bool shift = mods & GDK_SHIFT_MASK;
+  const guint key = gdk_keyval_to_lower(keyval);
+  if (key == GDK_KEY_F5) {
+    if (mods == 0) return PageCommand::Reload;
+    if (mods == GDK_CONTROL_MASK) return PageCommand::ReloadBypassingCache;
+    return PageCommand::None;
+  }
+  if (!ctrl || (mods & (GDK_MOD1_MASK | GDK_SUPER_MASK))) return PageCommand::None;
+  switch (key) {
+    case GDK_KEY_r:
+      return shift ? PageCommand::ReloadBypassingCache : PageCommand::Reload;
+    case GDK_KEY_p:
+      return shift ? PageCommand::None : PageCommand::Print;
+    // "+" needs Shift on most layouts; "=" shares its key.
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+      return PageCommand::ZoomIn;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+    case GDK_KEY_KP_Subtract:
+      return PageCommand::ZoomOut;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert:  // keypad 0 with Num Lock off
+      return shift ? PageCommand::None : PageCommand::ZoomReset;
+    default:
+      return PageCommand::None;
+  }
+}
+
+PageCommand commandForScroll(const GdkEventScroll& event) {
+  if ((event.state & kModifiers) != GDK_CONTROL_MASK) return PageCommand::None;
+  switch (event.direction) {
+    case GDK_SCROLL_UP:
+      return PageCommand::ZoomIn;
+    case GDK_SCROLL_DOWN:
+      return PageCommand::ZoomOut;
+    case GDK_SCROLL_SMOOTH:
+      if (event.delta_y < 0) return PageCommand::ZoomIn;
+      if (event.delta_y > 0) return PageCommand::ZoomOut;
+      return PageCommand::None;
+    default:
+      return PageCommand::None;
+  }
+}
+
+void runPageCommand(WebKitWebView* view, PageCommand command, ClientSettings* settings) {
+  double zoom = webkit_web_view_get_zoom_level(view);
+  switch (command) {
+    case PageCommand::None:
+      return;
+    case PageCommand::Reload:
+      webkit_web_view_reload(view);
+      return;
+    case PageCommand::ReloadBypassingCache:
+      webkit_web_view_reload_bypass_cache(view);
+      return;
+    case PageCommand::Print: {
+      // As window.print() does: the print dialog over the page's window.
+      WebKitPrintOperation* print = webkit_print_operation_new(view);
+      GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+      if (webkit_print_operation_run_dialog(print, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr) ==
+          WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        // The pages are printed afterwards; the operation lives until it has finished.
+        g_signal_connect(print, "failed", G_CALLBACK(onPrintFailed), nullptr);
+        g_signal_connect(print, "finished", G_CALLBACK(g_object_unref), nullptr);
+      } else {
+        g_object_unref(print);
+      }
+      return;
+    }
+    case PageCommand::ZoomIn:
+      zoom = zoomStepIn(zoom);
+      break;
+    case PageCommand::ZoomOut:
+      zoom = zoomStepOut(zoom);
+      break;
+    case PageCommand::ZoomReset:
+      zoom = 1.0;
+      break;
+  }
+  webkit_web_view_set_zoom_level(view, zoom);
+  if (settings) settings->setZoom(zoom);
+}
+
+void installShortcuts(WebKitWebView* view, ClientSettings* settings) {
+  if (settings) webkit_web_view_set_zoom_level(view, settings->zoom());
+  g_signal_connect(view, "key-press-event", G_CALLBACK(onKeyPress), settings);
+  g_signal_connect(view, "scroll-event", G_CALLBACK(onScroll), settings);
+}
+
+void removeShortcuts(WebKitWebView* view) {
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onKeyPress), nullptr);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onScroll), nullptr);
+}
+
+}  // namespace web
