@@ -176,8 +176,9 @@ bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
   // never replace the page. Only the scheme is logged; the rest may be long or private.
   const std::string scheme = platform::uriScheme(address);
   platform::logWarning("the page was sent to a \"%s:\" address: stopped", scheme.c_str());
-  // A redirect leaves no page to stay on: the error page leads back to the last page shown.
-  if (webkit_navigation_action_is_redirect(action)) {
+  // A redirect of the page being loaded leaves no page to stay on: the error page leads back to
+  // the last page shown. (Frames inside a page that is still loading count as that page.)
+  if (webkit_navigation_action_is_redirect(action) && webkit_web_view_is_loading(view_.get())) {
     const std::string back = errorPage_->lastPage().empty() ? lastAddress_ : errorPage_->lastPage();
     errorPage_->show(LoadFailure::Blocked, back);
   }
