@@ -18,6 +18,7 @@ What is measured (monotonic clock of this process; X events come from its own co
              hand-over (main window viewable) -> page colour on screen in the browser area; then, idle, the CPU
              time (utime+stime of our process) and context switches of its main thread and of all its threads.
   size       bytes of every file in the staged install.
+The admin-console page, the soaks and the per-process breakdown are bench/console_bench.py's (see there).
 """
 
 import argparse
@@ -42,6 +43,8 @@ from pathlib import Path
 
 from Xlib import X, Xatom, display as xdisplay, error as xerror
 from Xlib.ext import xtest
+
+import console_bench
 
 BENCH = Path(__file__).resolve().parent
 PAGE = (BENCH / "page.html").read_bytes()
@@ -553,6 +556,7 @@ class Bench:
         self.label = "setup"
         self.infrastructure = set()
         self.procs = []
+        self.console = None
 
     # -- environment ------------------------------------------------------------------------------------------
 
@@ -575,6 +579,7 @@ class Bench:
         self.watch = WindowWatch(self.display)
         self.watch.start()
         self.server = PageServer(self.args.port)
+        console_bench.attach(self)
         self.infrastructure = {p.pid for p in self.procs}
         self.url = f"http://127.0.0.1:{self.args.port}/"
         log(f"display {self.display}, page {self.url}, {self.rounds} rounds, {self.idle:g} s idle")
@@ -625,6 +630,8 @@ class Bench:
             shown = self.need(poll(lambda: self.screen.shows_page(wid), 30), "page on screen", run)
             self.settle_until(max(loaded, shown) + 5.0)
             pss, parts, footprint = run.memory()
+            if self.console:
+                self.console.login_breakdown(rnd, name, run)
             self.after_settle(name)
             self.record(rnd, name, "startup_mapped_ms", ms(mapped - run.t0))
             self.record(rnd, name, "startup_painted_ms", ms(painted - run.t0))
@@ -672,6 +679,8 @@ class Bench:
             requested = self.server.first("GET", "/", pressed)
             self.settle_until(max(handover, shown, loaded) + 5.0)
             pss, parts, footprint = run.memory()
+            if self.console:
+                self.console.login_breakdown(rnd, "ours", run)
             self.after_settle("ours")
             self.record(rnd, "ours", "startup_mapped_ms", ms(mapped - run.t0))
             self.record(rnd, "ours", "startup_painted_ms", ms(painted - run.t0))
@@ -764,6 +773,8 @@ class Bench:
                 # One retry: on a shared machine a run can fall over for reasons of its neighbours.
                 log(f"  {name}: {failure}; once more")
                 run()
+        if self.console:
+            self.console.round(rnd)
 
     def installed_size(self):
         stage = Path(self.args.stage)
@@ -802,6 +813,8 @@ class Bench:
                 log(f"round {rnd}/{self.rounds}")
                 self.round(rnd)
                 write_results(self)  # a run cut short keeps the rounds it finished
+            if self.console:
+                self.console.soaks()
         finally:
             self.stop()
         write_results(self)
@@ -815,7 +828,7 @@ class Bench:
 RATIO_METRICS = (("pss_mib", ("chromium", "surf", "floor")),
                  ("footprint_mib", ("chromium", "surf", "floor")),
                  ("startup_painted_ms", ("chromium", "surf", "floor")),
-                 ("startup_mapped_ms", ("chromium", "surf", "floor")))
+                 ("startup_mapped_ms", ("chromium", "surf", "floor"))) + console_bench.RATIO_METRICS
 
 
 def ratio_rows(rows):
@@ -1035,9 +1048,11 @@ def report(bench):
     table = results_markdown(bench, summary, goal_list)
     text = ("# Footprint and speed: latest results\n\n"
             "Written by `bench/run.sh`; see the docstring of `bench/bench.py` for what each figure measures.\n\n"
-            + table + "\n\n" + details_markdown(bench) + "\n\n![chart](chart.png)\n")
+            + table + "\n\n" + details_markdown(bench) + "\n\n![chart](chart.png)\n\n"
+            + console_bench.markdown(bench, summary, fmt) + "\n")
     (bench.out / "results.md").write_text(text)
     chart(bench, summary)
+    console_bench.soak_chart(bench)
     log("")
     log(f"{'program':15s} {'metric':28s} {'median':>10s} {'min':>10s} {'max':>10s}")
     for (program, metric), s in sorted(summary.items()):
