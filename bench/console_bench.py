@@ -625,10 +625,19 @@ def lever_main():
     parser.add_argument("--build", default="build-bench")
     parser.add_argument("--port", type=int, default=38931)
     parser.add_argument("--out", default=str(BENCH))
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="start ours with this in its environment (a lever WebKit reads from there)")
     opts = parser.parse_args()
     k = core()
     build = Path(opts.build).resolve()
-    args = argparse.Namespace(bin=str(build / "stage/bin/shuolan"), stage=str(build / "stage"),
+    program = build / "stage/bin/shuolan"
+    if opts.env:
+        wrapper = build / "bench" / "with-env.sh"
+        wrapper.parent.mkdir(parents=True, exist_ok=True)
+        wrapper.write_text("#!/bin/sh\nexec env " + " ".join(f"'{e}'" for e in opts.env) + f" '{program}'\n")
+        wrapper.chmod(0o755)
+        program = wrapper
+    args = argparse.Namespace(bin=str(program), stage=str(build / "stage"),
                               floor=str(build / "floor/floor"), port=opts.port, out=str(Path(opts.out).resolve()),
                               work=str(build / "bench"), rounds=opts.rounds, idle=0.0, warmup=0, shots=False,
                               report_only=False)
