@@ -14,11 +14,12 @@ What is measured, besides what bench.py measures on the login page:
   breakdown  Pss of each process of the tree by role (UI, web, network, GPU, other), anonymous and
              file-backed, and whether it maps Mesa's libLLVM.
   soak       the console runs BENCH_SOAK_STEPS (1000) interactions in a loop (filter, sort, switch view and
-             back, open and close a dialog) while the total PSS is sampled every BENCH_SOAK_INTERVAL (3) s,
+             back, open and close a dialog), after BENCH_SOAK_WARMUP (80) of the same that bring the heaps to
+             their working size, while the total PSS is sampled every BENCH_SOAK_INTERVAL (3) s,
              in ours and in Chromium, on a fixture that releases what it no longer shows and on one that
              leaks like real consoles do (unbounded search memo, charts never disposed, a window listener
-             keeping each closed view alive). Growth: mean of the last tenth of the samples over the mean of
-             the first tenth. After the loop the page must still answer a filter.
+             keeping each closed view alive). Growth: mean of the last tenth of the samples taken after the
+             warm-up over the mean of their first tenth. After the loop the page must still answer a filter.
   levers     `bench/console_bench.py --lever NAME` runs only ours on both pages and files the medians under
              NAME in bench/levers.csv (one build per lever: each is tried alone against the same baseline).
 """
@@ -97,7 +98,8 @@ def role(pid, comm):
         return "ui"
     if comm.startswith(("chromium", "chrome")) and not comm.startswith("chrome_crashpad"):
         try:
-            argv = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+            # Chromium rewrites its command line into one string, its words separated by spaces.
+            argv = Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").split()
         except OSError:
             return "other"
         kind = next((a.split(b"=", 1)[1].decode() for a in argv if a.startswith(b"--type=")), None)
@@ -331,6 +333,8 @@ class Console:
     def soaks(self):
         count = int(os.environ.get("BENCH_SOAKS") or 1)
         steps = int(os.environ.get("BENCH_SOAK_STEPS") or 1000)
+        # The leaking fixture grows by gigabytes; on a shared machine its loop may be kept shorter.
+        leak_steps = int(os.environ.get("BENCH_SOAK_LEAK_STEPS") or steps)
         if count <= 0 or steps <= 0:
             return
         for number in range(1, count + 1):
@@ -338,14 +342,15 @@ class Console:
                 for name in SOAK_PROGRAMS:
                     self.bench.label = f"soak{number}-{fixture}"
                     try:
-                        self.soak(number, name, fixture, steps)
+                        self.soak(number, name, fixture, leak_steps if fixture == "leaking" else steps)
                     except RuntimeError as failure:
                         log(f"  soak {name} {fixture}: {failure}")
 
     def soak(self, number, name, fixture, steps):
         b, k = self.bench, core()
         interval = float(os.environ.get("BENCH_SOAK_INTERVAL") or 3)
-        self.active, self.page_config = True, {"soak": steps, "leak": fixture == "leaking"}
+        warmup = int(os.environ.get("BENCH_SOAK_WARMUP") or 80) // 4 * 4  # whole rounds of the loop
+        self.active, self.page_config = True, {"soak": steps, "warmup": warmup, "leak": fixture == "leaking"}
         profile = tempfile.mkdtemp(prefix="bench-chromium-profile-") if name == "chromium" else None
         run = k.Run(b, f"{name}-soak", chromium_argv(b.url, profile) if profile else [b.args.bin])
         try:
@@ -357,24 +362,26 @@ class Console:
                 wid, _, _ = b.first_window(run)
                 b.need(k.poll(lambda: b.screen.shows_page(wid), 60), "console on screen", run)
             b.need(self.wait("mounted", start, 60)[1], "console mounted report", run)
-            log(f"  soak {number} {fixture:7s} {name:8s} {steps} interactions")
-            began, samples, done, last_progress = k.now(), [], None, k.now()
+            log(f"  soak {number} {fixture:7s} {name:8s} {warmup} + {steps} interactions")
+            samples, done, last_progress = [], None, k.now()
             while done is None:
-                samples.append((k.now() - began, total_pss(run.pids())))
+                samples.append((k.now(), total_pss(run.pids())))
                 t, done = self.wait("soak-done", start, interval)
                 progress = [t for t, r in self.reports if t >= last_progress and r.get("kind") == "progress"]
                 if progress:
                     last_progress = progress[-1]
                 if done is None and (k.now() - last_progress > 180 or run.proc.poll() is not None):
                     raise RuntimeError("the soak stopped making progress")
-            samples.append((k.now() - began, total_pss(run.pids())))
+            samples.append((k.now(), total_pss(run.pids())))
             _, alive = self.wait("alive", start, 60)
-            tenth = max(1, len(samples) // 10)
-            first = statistics.fmean(p for _, p in samples[:tenth])
-            last = statistics.fmean(p for _, p in samples[-tenth:])
+            warm = next((t for t, r in self.reports if t >= start and r.get("kind") == "warm"), samples[0][0])
+            counted = [p for t, p in samples if t >= warm]
+            tenth = max(1, len(counted) // 10)
+            first = statistics.fmean(counted[:tenth])
+            last = statistics.fmean(counted[-tenth:])
             growth = (last / first - 1.0) * 100.0
-            for t, p in samples:
-                self.soak_samples.append((name, fixture, number, round(t, 2), round(p, 2)))
+            for t, p in samples:  # seconds from the end of the warm-up
+                self.soak_samples.append((name, fixture, number, round(t - warm, 2), round(p, 2)))
             b.record(number, name, f"soak_{fixture}_first_mib", round(first, 2))
             b.record(number, name, f"soak_{fixture}_last_mib", round(last, 2))
             b.record(number, name, f"soak_{fixture}_end_mib", round(samples[-1][1], 2))
@@ -556,9 +563,13 @@ def markdown(bench, summary, fmt):
     soak = soak_table(summary, fmt)
     if len(soak) > 2:
         steps = os.environ.get("BENCH_SOAK_STEPS") or "1000"
+        leak_steps = os.environ.get("BENCH_SOAK_LEAK_STEPS") or steps
+        if leak_steps != steps:
+            steps = f"{steps} (leaking fixture: {leak_steps})"
         lines += ["", "## Soak", "",
-                  f"{steps} interactions in a loop (filter, sort, switch view and back, open and close a dialog); total PSS "
-                  "sampled every few seconds; growth = last tenth of the samples over the first tenth. The steady fixture "
+                  f"{steps} interactions in a loop (filter, sort, switch view and back, open and close a dialog), after "
+                  f"{os.environ.get('BENCH_SOAK_WARMUP') or 80} of the same as a warm-up; total PSS sampled every few "
+                  "seconds; growth = last tenth of the samples after the warm-up over their first tenth. The steady fixture "
                   "releases what it no longer shows; the leaking one memoises every search, never disposes its charts and "
                   "leaves a window listener holding each closed orders view.", ""] + soak
         lines += ["", "![soak](soak.png)"]
@@ -604,7 +615,8 @@ def soak_chart(bench):
         return
     script = [f'set terminal pngcairo size 1100,420 font "Noto Sans,10"', f'set output "{Path(bench.out) / "soak.png"}"',
               f'set multiplot layout 1,{len(plots)} title "Soak: total PSS while the console runs its interaction loop"',
-              "set grid", "set key top left", "set yrange [0:*]", 'set xlabel "seconds"', 'set ylabel "MiB"']
+              "set grid", "set key top left", "set yrange [0:*]", 'set xlabel "seconds from the end of the warm-up"',
+              'set ylabel "MiB"', 'set arrow from 0, graph 0 to 0, graph 1 nohead dt 2 lc rgb "#888888"']
     for fixture, lines in plots:
         script += [f'set title "{fixture} fixture"', "plot " + ", ".join(lines)]
     script.append("unset multiplot")

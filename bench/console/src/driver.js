@@ -3,10 +3,12 @@
 //               interactions, each timed from the action to the next painted frame {kind: "interactions"}.
 //   soak:       config.soak interactions in a loop (filter, sort, switch view, open and close a dialog),
 //               progress every 100, then {kind: "soak-done"} and one more filter {kind: "alive"}.
-// The server writes window.__BENCH__ = {soak, leak} into the page.
+// Before the soak proper, config.warmup interactions of the same loop bring the engine's heaps and
+// compiled code to their working size ({kind: "warm"}), so the soak's growth is what the loop adds.
+// The server writes window.__BENCH__ = {soak, warmup, leak} into the page.
 import { nextTick } from "vue";
 
-export const config = Object.assign({ soak: 0, leak: false }, window.__BENCH__ || {});
+export const config = Object.assign({ soak: 0, warmup: 0, leak: false }, window.__BENCH__ || {});
 
 function report(body) {
   return fetch("/console/report", {
@@ -100,9 +102,9 @@ async function interactions() {
   return results;
 }
 
-async function soak(count) {
+async function soak(count, first = 0, progress = true) {
   const start = performance.now();
-  for (let i = 0; i < count; i++) {
+  for (let i = first; i < first + count; i++) {
     switch (i % 4) {
       case 0:
         await timed(() => actions.filter(KEYWORDS[(i / 4) % KEYWORDS.length]));
@@ -119,7 +121,7 @@ async function soak(count) {
         await timed(() => actions.closeDialog());
         await sleep(20);
     }
-    if ((i + 1) % 100 === 0) report({ kind: "progress", done: i + 1, ms: performance.now() - start });
+    if (progress && (i + 1 - first) % 100 === 0) report({ kind: "progress", done: i + 1 - first, ms: performance.now() - start });
   }
   return performance.now() - start;
 }
@@ -132,7 +134,9 @@ export async function drive() {
   report({ kind: "started" });
   try {
     if (config.soak > 0) {
-      const ms = await soak(config.soak);
+      await soak(config.warmup, 0, false);
+      await report({ kind: "warm", count: config.warmup });
+      const ms = await soak(config.soak, config.warmup);
       await report({ kind: "soak-done", ms, count: config.soak });
       await sleep(2000);
       report({ kind: "alive", ms: await timed(() => actions.filter("北京")) });
