@@ -370,7 +370,7 @@ class Console:
                 progress = [t for t, r in self.reports if t >= last_progress and r.get("kind") == "progress"]
                 if progress:
                     last_progress = progress[-1]
-                if done is None and (k.now() - last_progress > 180 or run.proc.poll() is not None):
+                if done is None and (k.now() - last_progress > 300 or run.proc.poll() is not None):
                     raise RuntimeError("the soak stopped making progress")
             samples.append((k.now(), total_pss(run.pids())))
             _, alive = self.wait("alive", start, 60)
@@ -632,7 +632,9 @@ def soak_chart(bench):
 
 def lever_main():
     parser = argparse.ArgumentParser(description="ours only, both pages; medians filed in bench/levers.csv")
-    parser.add_argument("--lever", required=True, help="name of the build under test, e.g. baseline, cache-model")
+    parser.add_argument("--lever", help="name of the build under test, e.g. baseline, cache-model")
+    parser.add_argument("--soaks-only", action="store_true",
+                        help="run only the soaks, adding them to the results of the last bench/run.sh, and report")
     parser.add_argument("--rounds", type=int, default=int(os.environ.get("BENCH_ROUNDS") or 3))
     parser.add_argument("--build", default="build-bench")
     parser.add_argument("--port", type=int, default=38931)
@@ -653,6 +655,20 @@ def lever_main():
                               floor=str(build / "floor/floor"), port=opts.port, out=str(Path(opts.out).resolve()),
                               work=str(build / "bench"), rounds=opts.rounds, idle=0.0, warmup=0, shots=False,
                               report_only=False)
+    if opts.soaks_only:
+        args.floor = str(build / "floor/floor")
+        bench = k.Bench(args)
+        bench.reload()
+        bench.rows = [r for r in bench.rows if not r[2].startswith("soak_")]
+        bench.start()
+        try:
+            bench.console.soaks()
+        finally:
+            bench.stop()
+        k.report(bench)
+        return
+    if not opts.lever:
+        parser.error("--lever NAME or --soaks-only")
     bench = k.Bench(args)
     bench.start()
     rows = []

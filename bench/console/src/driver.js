@@ -2,7 +2,7 @@
 //   normal run: POST /console/report {kind: "mounted"}, then, once the page is visible, a few real
 //               interactions, each timed from the action to the next painted frame {kind: "interactions"}.
 //   soak:       config.soak interactions in a loop (filter, sort, switch view, open and close a dialog),
-//               progress every 100, then {kind: "soak-done"} and one more filter {kind: "alive"}.
+//               progress every 20, then {kind: "soak-done"} and one more filter {kind: "alive"}.
 // Before the soak proper, config.warmup interactions of the same loop bring the engine's heaps and
 // compiled code to their working size ({kind: "warm"}), so the soak's growth is what the loop adds.
 // The server writes window.__BENCH__ = {soak, warmup, leak} into the page.
@@ -102,7 +102,7 @@ async function interactions() {
   return results;
 }
 
-async function soak(count, first = 0, progress = true) {
+async function soak(count, first = 0) {
   const start = performance.now();
   for (let i = first; i < first + count; i++) {
     switch (i % 4) {
@@ -121,7 +121,7 @@ async function soak(count, first = 0, progress = true) {
         await timed(() => actions.closeDialog());
         await sleep(20);
     }
-    if (progress && (i + 1 - first) % 100 === 0) report({ kind: "progress", done: i + 1 - first, ms: performance.now() - start });
+    if ((i + 1) % 20 === 0) report({ kind: "progress", done: i + 1, ms: performance.now() - start });
   }
   return performance.now() - start;
 }
@@ -134,7 +134,7 @@ export async function drive() {
   report({ kind: "started" });
   try {
     if (config.soak > 0) {
-      await soak(config.warmup, 0, false);
+      await soak(config.warmup, 0);
       await report({ kind: "warm", count: config.warmup });
       const ms = await soak(config.soak, config.warmup);
       await report({ kind: "soak-done", ms, count: config.soak });
