@@ -18,6 +18,7 @@ What is measured (monotonic clock of this process; X events come from its own co
              hand-over (main window viewable) -> page colour on screen in the browser area; then, idle, the CPU
              time (utime+stime of our process) and context switches of its main thread and of all its threads.
   size       bytes of every file in the staged install.
+The admin-console page, the soaks and the per-process breakdown are bench/console_bench.py's (see there).
 """
 
 import argparse
@@ -46,6 +47,7 @@ from support.display import start_xvfb  # noqa: E402
 from support.pages import PageServer  # noqa: E402
 from support.procs import live_parents as process_table  # noqa: E402
 from support.procs import pss_kib, read, resident_frames, stat_fields, thread_counters  # noqa: E402
+import console_bench  # noqa: E402
 
 BENCH = Path(__file__).resolve().parent
 PAGE = (BENCH / "page.html").read_bytes()
@@ -383,6 +385,7 @@ class Bench:
         self.label = "setup"
         self.infrastructure = set()
         self.procs = []
+        self.console = None
 
     # -- environment ------------------------------------------------------------------------------------------
 
@@ -408,6 +411,7 @@ class Bench:
         self.watch.start()
         self.server = PageServer(self.args.port, page=PAGE, protocol="HTTP/1.1", headers={"Cache-Control": "no-store"})
         self.server.route("/loaded", lambda req: req.send(204))  # the page's POST on `load`
+        console_bench.attach(self)
         self.server.start()
         self.infrastructure = {p.pid for p in self.procs}
         self.url = f"http://127.0.0.1:{self.args.port}/"
@@ -459,6 +463,8 @@ class Bench:
             shown = self.need(poll(lambda: self.screen.shows_page(wid), 30), "page on screen", run)
             self.settle_until(max(loaded, shown) + 5.0)
             pss, parts, footprint = run.memory()
+            if self.console:
+                self.console.login_breakdown(rnd, name, run)
             self.after_settle(name)
             self.record(rnd, name, "startup_mapped_ms", ms(mapped - run.t0))
             self.record(rnd, name, "startup_painted_ms", ms(painted - run.t0))
@@ -506,6 +512,8 @@ class Bench:
             requested = self.server.first("GET", "/", pressed)
             self.settle_until(max(handover, shown, loaded) + 5.0)
             pss, parts, footprint = run.memory()
+            if self.console:
+                self.console.login_breakdown(rnd, "ours", run)
             self.after_settle("ours")
             self.record(rnd, "ours", "startup_mapped_ms", ms(mapped - run.t0))
             self.record(rnd, "ours", "startup_painted_ms", ms(painted - run.t0))
@@ -598,6 +606,8 @@ class Bench:
                 # One retry: on a shared machine a run can fall over for reasons of its neighbours.
                 log(f"  {name}: {failure}; once more")
                 run()
+        if self.console:
+            self.console.round(rnd)
 
     def installed_size(self):
         stage = Path(self.args.stage)
@@ -636,6 +646,8 @@ class Bench:
                 log(f"round {rnd}/{self.rounds}")
                 self.round(rnd)
                 write_results(self)  # a run cut short keeps the rounds it finished
+            if self.console:
+                self.console.soaks()
         finally:
             self.stop()
         write_results(self)
@@ -649,7 +661,7 @@ class Bench:
 RATIO_METRICS = (("pss_mib", ("chromium", "surf", "floor")),
                  ("footprint_mib", ("chromium", "surf", "floor")),
                  ("startup_painted_ms", ("chromium", "surf", "floor")),
-                 ("startup_mapped_ms", ("chromium", "surf", "floor")))
+                 ("startup_mapped_ms", ("chromium", "surf", "floor"))) + console_bench.RATIO_METRICS
 
 
 def ratio_rows(rows):
@@ -869,9 +881,11 @@ def report(bench):
     table = results_markdown(bench, summary, goal_list)
     text = ("# Footprint and speed: latest results\n\n"
             "Written by `bench/run.sh`; see the docstring of `bench/bench.py` for what each figure measures.\n\n"
-            + table + "\n\n" + details_markdown(bench) + "\n\n![chart](chart.png)\n")
+            + table + "\n\n" + details_markdown(bench) + "\n\n![chart](chart.png)\n\n"
+            + console_bench.markdown(bench, summary, fmt) + "\n")
     (bench.out / "results.md").write_text(text)
     chart(bench, summary)
+    console_bench.soak_chart(bench)
     log("")
     log(f"{'program':15s} {'metric':28s} {'median':>10s} {'min':>10s} {'max':>10s}")
     for (program, metric), s in sorted(summary.items()):

@@ -3,7 +3,9 @@
 #   bench/run.sh
 # BENCH_ROUNDS (default 5) and BENCH_IDLE_SECONDS (default 60) shorten trial runs; BENCH_WARMUP=0 skips the
 # unrecorded warm-up round; BENCH_SHOTS=1 keeps a screenshot of each program in build-bench/bench/logs.
-# Writes bench/results.csv, bench/summary.csv, bench/results.md and bench/chart.png.
+# BENCH_SOAKS (default 1) soaks per program and fixture of BENCH_SOAK_STEPS (default 1000) interactions after
+# BENCH_SOAK_WARMUP (80); BENCH_SOAK_LEAK_STEPS shortens the leaking fixture's loop; BENCH_SOAKS=0 skips them.
+# Writes bench/results.csv, bench/summary.csv, bench/results.md, bench/chart.png, bench/soak.csv and bench/soak.png.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -24,6 +26,10 @@ if [ ! -x "$build/floor/floor" ] || [ bench/floor/floor.cpp -nt "$build/floor/fl
   # shellcheck disable=SC2046
   g++ -std=c++20 -O2 -g bench/floor/floor.cpp $(pkg-config --cflags --libs gtkmm-3.0) -o "$build/floor/floor"
 fi
+
+# The admin-console page: pinned packages from the npm registry, bundled into the build folder.
+(cd bench/console && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+node bench/console/build.mjs "$build/console"
 
 exec /usr/bin/python3 bench/bench.py --bin "$build/stage/bin/shuolan" --stage "$build/stage" \
   --floor "$build/floor/floor" --port "$port" --out bench --work "$build/bench"

@@ -14,15 +14,19 @@ display_pkgs=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils imagemagick
 test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev dbus-daemon openssl poppler-utils
            python3-gi gir1.2-glib-2.0 weston)
 
-# The benchmark's peers, chart tool and X event access.
-bench_pkgs=(chromium surf gnuplot-nox python3-xlib dbus-daemon binutils)
+# The benchmark's peers, chart tool and X event access; Node.js bundles its admin-console page.
+bench_pkgs=(chromium surf gnuplot-nox python3-xlib dbus-daemon binutils nodejs)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
   run) want+=("${display_pkgs[@]}") ;;
   test) want+=("${display_pkgs[@]}" "${test_pkgs[@]}") ;;
-  bench) want+=("${display_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  bench)
+    want+=("${display_pkgs[@]}" "${bench_pkgs[@]}")
+    # Some builds of nodejs carry npm; Debian's own comes as a package of its own.
+    command -v npm >/dev/null || want+=(npm)
+    ;;
   *) echo "usage: $0 build|run|test|bench" >&2; exit 2 ;;
 esac
 

@@ -9,6 +9,38 @@
 
 namespace web {
 
+namespace {
+
+using MemoryPressureSettingsPtr =
+    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)>;
+
+// WebKit sizes its memory-pressure thresholds by the machine's RAM, so on an office PC the web
+// process would never release anything. The program shows one site all day next to a browser:
+// above a third of the limit the process drops its caches, above half it also collects the
+// JavaScript heap and discards compiled code. It is never killed for its size (kill threshold 0):
+// a console that grows past the limit keeps running, only more sparingly.
+MemoryPressureSettingsPtr memoryPressureSettings(guint limitMiB) {
+  MemoryPressureSettingsPtr settings(webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+  webkit_memory_pressure_settings_set_memory_limit(settings.get(), limitMiB);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), 0.33);
+  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), 0.5);
+  webkit_memory_pressure_settings_set_kill_threshold(settings.get(), 0.0);
+  webkit_memory_pressure_settings_set_poll_interval(settings.get(), 5.0);
+  return settings;
+}
+
+constexpr guint kWebProcessMemoryLimitMiB = 384;
+constexpr guint kNetworkProcessMemoryLimitMiB = 96;
+
+// Applies to the network process, which the first data manager starts.
+WebKitWebsiteDataManager* newDataManager(const WebEngineFolders& folders) {
+  webkit_website_data_manager_set_memory_pressure_settings(memoryPressureSettings(kNetworkProcessMemoryLimitMiB).get());
+  return webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
+                                         folders.cache.c_str(), nullptr);
+}
+
+}  // namespace
+
 WebEngineFolders WebEngineFolders::forProgram(const std::string& program) {
   return {platform::userDataFolder(program) + "/webkit", platform::userCacheFolder(program) + "/webkit",
           ClientSettings::fileForProgram(program)};
@@ -44,10 +76,7 @@ WebEngine& WebEngine::of(ui::Component& application, const Profile& profile) {
 }
 
 WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFolders& folders)
-    : ui::Component(std::move(name)),
-      profile_(profile),
-      data_(platform::adoptGObject(webkit_website_data_manager_new(
-          "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr))) {
+    : ui::Component(std::move(name)), profile_(profile), data_(platform::adoptGObject(newDataManager(folders))) {
   // A certificate error shows the engine's error page; nothing can wave it through.
   webkit_website_data_manager_set_tls_errors_policy(data_.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   const std::string cookies = folders.data + "/cookies.sqlite";
@@ -63,8 +92,14 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
     platform::logWarning("the web page runs without WebKit's sandbox: bubblewrap cannot start here");
     g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
   }
-  context_ = platform::adoptGObject(webkit_web_context_new_with_website_data_manager(data_.get()));
+  const auto webMemory = memoryPressureSettings(kWebProcessMemoryLimitMiB);
+  context_ = platform::adoptGObject(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_.get(),
+                                      "memory-pressure-settings", webMemory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
+  // One site in one window: pages are not kept for going back, and resources are released as soon
+  // as no page uses them (the HTTP cache on disk stays).
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   downloads_ = std::make_unique<DownloadSaver>(context_.get());
   settings_ = std::make_unique<ClientSettings>(folders.settings);
   notifications_ =
@@ -80,6 +115,7 @@ void WebEngine::configure(WebKitWebView* view) const {
   if (!gpuAvailable())
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   // Pages open new windows only from a user's gesture; those go to the default browser.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 }

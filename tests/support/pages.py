@@ -142,6 +142,7 @@ class PageServer:
             "/report": self._report,
             "/favicon.ico": lambda req: req.send(204),
         }
+        self.prefix_routes = {}  # path prefix -> handler, for paths no route names exactly
         self.stopping = threading.Event()
         # When set (an App), requests from any other process are refused and not recorded.
         self.accepted_client = None
@@ -159,6 +160,16 @@ class PageServer:
 
     def route(self, path, handler):
         self.routes[path] = handler
+
+    def route_prefix(self, prefix, handler):
+        """Serves every path under prefix that no route names exactly (the longest prefix wins)."""
+        self.prefix_routes[prefix] = handler
+
+    def _handler_for(self, path):
+        if path in self.routes:
+            return self.routes[path]
+        prefixes = [p for p in self.prefix_routes if path.startswith(p)]
+        return self.prefix_routes[max(prefixes, key=len)] if prefixes else None
 
     def url(self, path="/"):
         return f"http://127.0.0.1:{self.port}{path}"
@@ -200,7 +211,7 @@ class PageServer:
                     server._requests.append(hit)
                     server._cond.notify_all()
                 req = Request(self, server, hit)
-                handler = server.routes.get(parsed.path)
+                handler = server._handler_for(parsed.path)
                 try:
                     if handler is None:
                         req.send(404, "not found", "text/plain")
