@@ -32,9 +32,11 @@ NewWindowVerdict decideNewWindow(const SitePolicy& policy, std::string_view addr
                                                                        : NewWindowVerdict::Refuse;
 }
 
-NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture) {
+NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture,
+                                   bool linkClicked) {
   const std::string scheme = platform::uriScheme(address);
   if (scheme == "http" || scheme == "https" || scheme == "about" || scheme == "blob") return NavigationVerdict::Load;
+  if (scheme == "data" && userGesture && linkClicked) return NavigationVerdict::Load;
   return userGesture && contains(policy.desktopSchemes, scheme) ? NavigationVerdict::OpenOnDesktop
                                                                 : NavigationVerdict::Block;
 }

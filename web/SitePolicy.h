@@ -23,12 +23,14 @@ enum class NewWindowVerdict { OpenInClient, OpenOnDesktop, Refuse };
 NewWindowVerdict decideNewWindow(const SitePolicy& policy, std::string_view address, bool userGesture);
 
 // What becomes of an address the page is sent to (a link, a script, a redirect). Pages stay on the
-// web: web addresses load, and so do about: and blob: documents, which pages make themselves. Mail
-// and telephone links (desktop schemes that are not web addresses) go to the desktop's handler from
-// a user's gesture. Everything else (local files, data: documents, other programs' schemes) is
-// stopped before the engine loads it.
+// web: web addresses load, and so do about: and blob: documents, which pages make themselves, and
+// data: links the user clicks (downloads the page builds; a script's data: address is stopped). Mail and telephone
+// links (desktop schemes that are not web addresses) go to the desktop's handler from a user's gesture. Everything else
+// (local files, data: documents a script or a redirect sends the page to, other programs' schemes)
+// is stopped before the engine loads it.
 enum class NavigationVerdict { Load, OpenOnDesktop, Block };
-NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture);
+NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture,
+                                   bool linkClicked = false);
 
 // The vendor's site may show notifications; every other permission, and every permission for any
 // other origin, is denied.

@@ -34,6 +34,8 @@ WebBrowser::WebBrowser(std::string name, WebBrowser& opener)
   // Its own pages' windows open as the opener's do. (openExternally stays this browser's own: the
   // opener may close first.)
   openWindow = opener.openWindow;
+  // It shares its opener's web process, which must outlive this window.
+  endsWebProcess_ = false;
 }
 
 WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* engine, SitePolicy policy)
@@ -68,7 +70,7 @@ WebBrowser::~WebBrowser() {
   g_signal_handlers_disconnect_by_data(view_.get(), &contextMenuEnabled_);
   removeShortcuts(view_.get());
   // Whatever the page is doing, its process ends now rather than when it notices we are gone.
-  webkit_web_view_terminate_web_process(view_.get());
+  if (endsWebProcess_) webkit_web_view_terminate_web_process(view_.get());
   // The host goes with this control; take the view out first so it is finalised here, by us.
   gtk_container_remove(GTK_CONTAINER(overlay_.gobj()), GTK_WIDGET(view_.get()));
 }
@@ -164,8 +166,9 @@ bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri ? uri : "";
+  const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   const NavigationVerdict verdict =
-      decideNavigation(policy_, address, webkit_navigation_action_is_user_gesture(action));
+      decideNavigation(policy_, address, webkit_navigation_action_is_user_gesture(action), linkClicked);
   if (verdict == NavigationVerdict::Load) return false;
   webkit_policy_decision_ignore(decision);
   if (verdict == NavigationVerdict::OpenOnDesktop) {

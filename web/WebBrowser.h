@@ -72,6 +72,7 @@ class WebBrowser : public ui::Control {
   const WebEngine* engine_;
   SitePolicy policy_;
   bool contextMenuEnabled_ = true;
+  bool endsWebProcess_ = true;  // false for a window that shares its opener's web process
   CrashRecovery recovery_;
   std::string lastAddress_;
   std::string homeAddress_;

@@ -209,27 +209,30 @@ class ReloadTest(WebTestCase):
             self.assertEqual([k for k in keys if k not in ("Control", "Shift")], [], "a reload key reached the page")
 
 
-    def test_f5_on_the_error_page_loads_the_page(self):
-        attempts = []
-
-        def first_fails(req):
-            attempts.append(req)
-            if len(attempts) == 1:
+    def test_reload_key_on_the_error_page_loads_the_page(self):
+        # The page fails until the user's reload comes (the error page's own retries keep failing): a reload
+        # past the cache is told apart from the retries by its Cache-Control.
+        def fails_until_reloaded(req):
+            if "no-cache" in req.headers.get("Cache-Control", ""):
+                req.send(200, h.TEST_PAGE)
+            else:
                 req.answered = True  # no answer at all: the connection just closes
                 req.drop()
-            else:
-                req.send(200, h.TEST_PAGE)
 
-        self.server.route("/", first_fails)
+        def reloaded():
+            return [hit for hit in self.server.requests_for("/") if "no-cache" in hit.headers.get("Cache-Control", "")]
+
+        self.addCleanup(self.server.route, "/", self.server.routes["/"])
+        self.server.route("/", fails_until_reloaded)
         with self.launched():
             self.press(self.launcher(), h.SUI_BUTTON1)
             main = self.main_window()
+            self.assertIsNotNone(self.server.wait_for_request("/", 10), self.diag())
+            self.assertEqual(reloaded(), [], "a reload before the key")
             x, y, w, height = self.browser_rect(main)
             self.display.click(x + w // 2, y + height - 40)  # the error page has no report of its own
-            self.assertEqual(len(self.server.requests_for("/")), 1, "the page was fetched again by itself")
-            self.display.key("F5", main)
-            self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=2), "F5 did not load the page again"
-                                 + self.diag())
+            self.display.key("ctrl+F5", main)
+            self.assertTrue(h.wait_until(reloaded, 10), "Ctrl+F5 did not load the page again" + self.diag())
             self.wait_for_page(main)
 
 

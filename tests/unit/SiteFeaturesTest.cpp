@@ -74,6 +74,7 @@ TEST(SitePolicy, PagesStayOnTheWeb) {
     const char* address;
     bool gesture;
     NavigationVerdict verdict;
+    bool link = false;
   };
   using V = NavigationVerdict;
   const Case cases[] = {
@@ -89,6 +90,8 @@ TEST(SitePolicy, PagesStayOnTheWeb) {
       {"FILE:///tmp/x.html", false, V::Block},
       {"javascript:alert(1)", false, V::Block},
       {"data:text/html,<b>x</b>", false, V::Block},
+      {"data:text/plain,report", true, V::Load, true},  // a link the user clicks: a download the page built
+      {"data:text/html,<b>x</b>", true, V::Block},      // a script's, even in a click handler
       {"myapp://x", true, V::Block},
       {"ftp://a.example/", true, V::Block},
       {"", false, V::Block},
@@ -96,7 +99,8 @@ TEST(SitePolicy, PagesStayOnTheWeb) {
   };
   const auto policy = vendorPolicy();
   for (const auto& c : cases)
-    EXPECT_EQ(web::decideNavigation(policy, c.address, c.gesture), c.verdict) << c.address << " gesture " << c.gesture;
+    EXPECT_EQ(web::decideNavigation(policy, c.address, c.gesture, c.link), c.verdict)
+        << c.address << " gesture " << c.gesture << " link " << c.link;
 }
 
 TEST(SitePolicy, OnlyTheSitesNotificationsAreGranted) {
