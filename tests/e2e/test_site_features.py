@@ -335,8 +335,19 @@ class PrintTest(WebTestCase):
                                            if w.viewable and w.id not in known], 15, 0.2)
             self.assertTrue(dialog, "Ctrl+P brought up no print dialog" + self.diag())
             # With no printer on the machine GTK's dialog lists "Print to File" alone, as its first row, and prints
-            # to a PDF when the row is activated.
-            self.display.double_click(*dialog[0].abs(*PRINT_TO_FILE_ROW))
+            # to a PDF when the row is activated. The dialog fills its list from the print backends after it shows:
+            # the row is there once its label's dark text is.
+            row_x, row_y = dialog[0].abs(*PRINT_TO_FILE_ROW)
+            row = (row_x - 60, row_y - 8, 240, 16)
+
+            def row_shown():
+                area = self.display.capture().crop(*row)
+                return any(max(area.data[i:i + 3]) < 100 for i in range(0, len(area.data), 3))
+
+            self.assertTrue(h.wait_until(row_shown, 20, 0.3), "the print dialog lists no printer" + self.diag())
+            # Selected, then activated from the keyboard: a slow dialog can take a quick double click for two clicks.
+            self.display.click(row_x, row_y)
+            self.display.key("Return", dialog[0])
             self.assertTrue(h.wait_until(lambda: [p for p in self.pdfs() if pdf_text(p)], 30),
                             f"no PDF with text written; PDFs: {self.pdfs()}" + self.diag())
             text = " ".join(pdf_text(self.pdfs()[0]).split())
