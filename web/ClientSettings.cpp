@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Log.h"
+#include "platform/UserFolders.h"
 
 namespace web {
 namespace {
@@ -40,7 +41,7 @@ ClientSettings::ClientSettings(std::string file) : file_(std::move(file)) {
 }
 
 std::string ClientSettings::fileForProgram(const std::string& program) {
-  return (std::filesystem::path(g_get_user_config_dir()) / program / "settings.ini").string();
+  return platform::userConfigFolder(program) + "/settings.ini";
 }
 
 void ClientSettings::setZoom(double level) {

@@ -12,7 +12,7 @@ import uuid
 from pathlib import Path
 
 import harness as h
-from test_web import BOX_H, BOX_STYLE, BOX_W, SAVE_ROLE, SAVE_TITLE, WebTestCase, box
+from test_web import BOX_H, BOX_STYLE, BOX_W, SAVE_ROLE, SAVE_TITLE, WebTestCase, box, empty_download_folder
 
 PAGE_TITLE = "shuolan e2e page"  # the test page's <title>: the site's windows carry it
 POPUP_ROLE = "TfrmPopup"
@@ -452,11 +452,7 @@ class BuiltDownloadTest(WebTestCase):
 
     def setUp(self):
         super().setUp()
-        env = self.display.env()
-        self.folder = Path(env["HOME"]) / "e2e-downloads"
-        shutil.rmtree(self.folder, ignore_errors=True)
-        self.folder.mkdir()
-        (Path(env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/e2e-downloads"\n')
+        self.folder = empty_download_folder(self.display)
 
     def files(self):
         return {p.name: p.read_bytes() for p in self.folder.iterdir()}

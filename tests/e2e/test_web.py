@@ -131,18 +131,23 @@ DISPOSITION = {"Content-Disposition": 'attachment; filename="report.txt"'}
 SAVE_TITLE, SAVE_ROLE = "保存文件", "SaveDownload"
 
 
+def empty_download_folder(display):
+    """An empty folder made the user's Downloads folder (where the save dialog starts); returns it."""
+    env = display.env()
+    folder = Path(env["HOME"]) / "e2e-downloads"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    (Path(env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/e2e-downloads"\n')
+    return folder
+
+
 class DownloadTest(WebTestCase):
     LINK = (300, 100)
     PAGE = h.make_page(style=BOX_STYLE, body=box("a", "dl", *LINK, "report", href="/download"))
 
     def setUp(self):
         super().setUp()
-        env = self.display.env()
-        self.folder = Path(env["HOME"]) / "e2e-downloads"
-        shutil.rmtree(self.folder, ignore_errors=True)
-        self.folder.mkdir()
-        (Path(env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text(
-            'XDG_DOWNLOAD_DIR="$HOME/e2e-downloads"\n')
+        self.folder = empty_download_folder(self.display)
         self.release = threading.Event()  # lets a broken download's connection go
         self.dropped = threading.Event()  # set once it went
         self.addCleanup(self.release.set)
