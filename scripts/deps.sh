@@ -10,9 +10,10 @@ build_pkgs=(cmake g++ make pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev lib
 display_pkgs=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils imagemagick)
 # Validators of the desktop entry and AppStream data; dpkg-shlibdeps for the Debian package; openssl for the
 # end-to-end tests' self-signed certificate; pdftotext to read what the print test printed; GIO's Python bindings for
-# the stand-in notification service; weston, the Wayland compositor the end-to-end tests also run under.
+# the stand-in notification service; weston, the Wayland compositor the end-to-end tests also run under; the
+# accessibility bus and its bindings, to read the pages as a screen reader does.
 test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev dbus-daemon openssl poppler-utils
-           python3-gi gir1.2-glib-2.0 weston)
+           python3-gi gir1.2-glib-2.0 weston at-spi2-core gir1.2-atspi-2.0)
 
 # The benchmark's peers, chart tool and X event access; Node.js bundles its admin-console page.
 bench_pkgs=(chromium surf gnuplot-nox python3-xlib dbus-daemon binutils nodejs)

@@ -11,6 +11,7 @@ Only the Python standard library and the command-line X tools are used, so this 
 """
 
 import contextlib
+import json
 import os
 import shutil
 import signal
@@ -333,6 +334,14 @@ class E2ETestCase(unittest.TestCase):
         fd, path = tempfile.mkstemp(prefix="shuolan-e2e-", suffix=f"-{label}.png")
         os.close(fd)
         return self.display.screenshot(path)
+
+    def heard(self, app):
+        """What a screen reader finds in the program's windows: {role, name, text, showing} for each node of its
+        accessibility tree, the page inside the web view included. The program must run with NO_AT_BRIDGE=0."""
+        reader = Path(display.__file__).with_name("a11y.py")
+        out = subprocess.run(["/usr/bin/python3", str(reader), str(app.proc.pid)], env=self.display.env(),
+                             capture_output=True, text=True, timeout=60, check=True)
+        return [json.loads(line) for line in out.stdout.splitlines() if line.strip()]
 
     def assert_nothing_left(self, app, timeout=5):
         """The ended program's processes (WebKit helpers included) are all gone within timeout seconds."""

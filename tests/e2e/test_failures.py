@@ -60,14 +60,15 @@ class ErrorPageTest(FailureTestCase):
     def test_start_page_failure_shows_the_error_page_then_the_page_without_input(self):
         answer_500 = threading.Event()
         # Each way the start page fails, and how it is put right again.
+        # Each way the start page fails, the headline a screen reader reads out, and how it is put right again.
         cases = (
-            ("server down", self.server.stop, self.restart_server),
+            ("server down", self.server.stop, "服务器拒绝连接", self.restart_server),
             ("empty 500", lambda: self.server.route("/", lambda req: req.send(500) if not answer_500.is_set()
                                                      else req.send(200, h.TEST_PAGE)),
-             lambda: (answer_500.set(), time.monotonic())[1]),
+             "服务器出错", lambda: (answer_500.set(), time.monotonic())[1]),
         )
-        for name, fail, repair in cases:
-            with self.subTest(failure=name), self.launched() as app:
+        for name, fail, headline, repair in cases:
+            with self.subTest(failure=name), self.launched(env={"NO_AT_BRIDGE": "0"}) as app:
                 fail()
                 pressed = self.press(self.launcher(), h.SUI_BUTTON1)
                 main = self.main_window()
@@ -77,12 +78,27 @@ class ErrorPageTest(FailureTestCase):
                 x, y, width, height = self.browser_rect(main)
                 self.assertTrue(h.close(shot.pixel(x + 10, y + height - 10), ERROR_BACKGROUND_RGB),
                                 f"not the error page's background; screen: {self.snapshot('error-page')}")
+                self.assert_heard_error_page(app, headline)
                 up = repair()
                 self.wait_for_page(main, timeout=10)
                 back = time.monotonic()
                 print(f"ERROR PAGE {name}: ms={(shown - pressed) * 1000:.0f} from the mode press "
                       f"(the hand-over is at 6000), back ms={(back - up) * 1000:.0f} after the repair")
                 self.assertTrue(app.running())
+
+    def assert_heard_error_page(self, app, headline):
+        """The error page as a screen reader finds it: its headline, the address and the way back, all on show."""
+        address = f"地址：http://127.0.0.1:{h.page_port()}/"
+        wanted = {"heading": headline, "paragraph": address, "link": "重新连接"}
+
+        def found():
+            shown = [n for n in self.heard(app) if n["showing"]]
+            return all(any(n["role"] == role and n["text"] == text for n in shown) for role, text in wanted.items())
+
+        if not h.wait_until(found, 10, 0.5):
+            tree = "\n".join(f"{n['role']} {n['name']!r} {n['text']!r}{'' if n['showing'] else ' (hidden)'}"
+                              for n in self.heard(app))
+            self.fail(f"the accessibility tree lacks {wanted}:\n{tree}")
 
     def test_reconnect_button_tries_again_at_once(self):
         self.server.stop()

@@ -134,7 +134,7 @@ class VirtualDisplay:
             "GDK_BACKEND": "x11",
             "XDG_CONFIG_DIRS": "/etc/xdg",
             "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
-            # No accessibility bus: nothing in these tests uses it and it would add processes to account for.
+            # No accessibility bridge unless a test reads the tree (NO_AT_BRIDGE=0): it adds processes to account for.
             "NO_AT_BRIDGE": "1",
         })
         self._env = env

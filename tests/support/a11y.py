@@ -1,0 +1,67 @@
+"""What a screen reader hears: the texts of a program's accessibility tree, read over AT-SPI.
+
+  a11y.py PID    prints, one a line as JSON, {role, name, text, showing} of every node of that process's tree
+
+Run with the display's environment (its session bus carries the accessibility bus); a tree that spans the web
+process is followed through the web view's socket. Kept out of the test process, because AT-SPI binds to the
+session bus of the first call for the rest of the process's life."""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# Far deeper than any page this client shows; stops a cycle in a broken tree.
+MAX_DEPTH = 60
+
+
+def text_of(node):
+    try:
+        if "Text" not in node.get_interfaces():
+            return ""
+        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    except Exception:  # a node that went away while it was read
+        return ""
+
+
+def showing(node):
+    try:
+        return node.get_state_set().contains(Atspi.StateType.SHOWING)
+    except Exception:
+        return False
+
+
+def walk(node, depth=0):
+    if node is None or depth > MAX_DEPTH:
+        return
+    try:
+        role, name, count = node.get_role_name(), node.get_name() or "", node.get_child_count()
+    except Exception:
+        return
+    yield {"role": role, "name": name, "text": text_of(node), "showing": showing(node)}
+    for i in range(count):
+        try:
+            child = node.get_child_at_index(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def main(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        for entry in walk(app):
+            print(json.dumps(entry, ensure_ascii=False))
+
+
+if __name__ == "__main__":
+    main(int(sys.argv[1]))
