@@ -1,5 +1,7 @@
 #include "web/WebBrowser.h"
 
+#include <glibmm/main.h>
+
 #include <algorithm>
 
 #include "platform/Desktop.h"
@@ -64,6 +66,7 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
 }
 
 WebBrowser::~WebBrowser() {
+  reloadAfterEnd_.disconnect();
   responsiveness_.reset();
   errorPage_.reset();
   g_signal_handlers_disconnect_by_data(view_.get(), this);
@@ -83,9 +86,13 @@ void WebBrowser::navigate(const std::string& address) {
 
 void WebBrowser::restartPage() {
   platform::logWarning("the page's web process is ended on the user's request");
-  // Reported back as terminated on request, which is not a crash: the home page follows here.
+  // A window the page opened has no home page of its own: it gets back the page it showed.
+  const std::string page = !homeAddress_.empty() ? homeAddress_ : !lastAddress_.empty() ? lastAddress_ : address();
+  // Reported back as terminated on request, which is not a crash: the page follows here.
+  endingWebProcess_ = true;
   webkit_web_view_terminate_web_process(view_.get());
-  navigate(homeAddress_.empty() ? lastAddress_ : homeAddress_);
+  endingWebProcess_ = false;
+  navigate(page);
 }
 
 std::string WebBrowser::address() const {
@@ -205,10 +212,20 @@ bool WebBrowser::catchEmptyServerError(WebKitPolicyDecision* decision) {
 
 void WebBrowser::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
   auto* browser = static_cast<WebBrowser*>(self);
-  // Ended on request (restartPage): the home page is on its way already.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const char* uri = webkit_web_view_get_uri(view);
   const std::string address = uri && *uri ? uri : browser->lastAddress_;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    // Ended on this browser's own request (restartPage): its page is on its way already.
+    if (browser->endingWebProcess_) return;
+    // Ended by another window of the same process (its own 重新加载): not a crash, the page just
+    // comes back. From the main loop, so that a window that is closing as well loads nothing.
+    platform::logWarning("the page's web process was ended for another window: loading the page again");
+    browser->reloadAfterEnd_ = Glib::signal_idle().connect([browser, address] {
+      browser->navigate(address);
+      return false;
+    });
+    return;
+  }
   const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
   platform::logWarning("the page's web process %s", memory ? "used too much memory and was ended" : "died");
   const auto now = CrashRecovery::Clock::now();

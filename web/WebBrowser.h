@@ -5,6 +5,7 @@
 // process dies.
 #include <gtkmm/eventbox.h>
 #include <gtkmm/overlay.h>
+#include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -72,7 +73,9 @@ class WebBrowser : public ui::Control {
   const WebEngine* engine_;
   SitePolicy policy_;
   bool contextMenuEnabled_ = true;
-  bool endsWebProcess_ = true;  // false for a window that shares its opener's web process
+  bool endsWebProcess_ = true;     // false for a window that shares its opener's web process
+  bool endingWebProcess_ = false;  // while restartPage ends the process itself
+  sigc::connection reloadAfterEnd_;
   CrashRecovery recovery_;
   std::string lastAddress_;
   std::string homeAddress_;

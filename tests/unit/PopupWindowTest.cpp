@@ -2,8 +2,10 @@
 // window's browser without an application object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LoopSupport.h"
 #include "WindowsSupport.h"
@@ -53,6 +55,44 @@ TEST_F(PopupWindow, CaptionCarriesThePagesTitleAndClosingAsksNothing) {
   popup->close();  // a message box here would wait for an answer, and the test with it
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(popup->visible());
+}
+
+// A page of the site that stops answering stops its opener too: they share one web process. The
+// popup's 重新加载 ends that process, and the main page must come back rather than stay dead.
+TEST_F(PopupWindow, EndingTheSharedProcessFromThePopupBringsBothPagesBack) {
+  constexpr const char* kMainPage = "http://main.invalid/";
+  constexpr const char* kPopupPage = "http://popup.invalid/";
+  WebKitWebView* mainView = opener->view();
+  WebKitWebView* popupView = popup->browser().view();
+  std::vector<std::string> mainLoads, popupLoads;
+  auto record = +[](WebKitWebView* view, WebKitLoadEvent event, gpointer loads) {
+    if (event == WEBKIT_LOAD_STARTED)
+      static_cast<std::vector<std::string>*>(loads)->push_back(webkit_web_view_get_uri(view));
+  };
+  webkit_web_view_load_html(mainView, "<p>main</p>", kMainPage);
+  webkit_web_view_load_html(popupView, "<p>popup</p>", kPopupPage);
+  ASSERT_TRUE(testsupport::runUntil(
+      [&] {
+        return !webkit_web_view_is_loading(mainView) && !webkit_web_view_is_loading(popupView) &&
+               webkit_web_view_get_uri(popupView) == std::string(kPopupPage);
+      },
+      std::chrono::seconds(30)));
+  const gulong mainHandler = g_signal_connect(mainView, "load-changed", G_CALLBACK(record), &mainLoads);
+  const gulong popupHandler = g_signal_connect(popupView, "load-changed", G_CALLBACK(record), &popupLoads);
+
+  popup->browser().restartPage();
+  const bool back = testsupport::runUntil(
+      [&] {
+        auto has = [](const std::vector<std::string>& loads, const char* page) {
+          return std::find(loads.begin(), loads.end(), page) != loads.end();
+        };
+        return has(mainLoads, kMainPage) && has(popupLoads, kPopupPage);
+      },
+      std::chrono::seconds(10));
+  g_signal_handler_disconnect(mainView, mainHandler);
+  g_signal_handler_disconnect(popupView, popupHandler);
+  EXPECT_TRUE(back) << "main loads: " << testing::PrintToString(mainLoads)
+                    << ", popup loads: " << testing::PrintToString(popupLoads);
 }
 
 }  // namespace
