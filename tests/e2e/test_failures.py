@@ -201,8 +201,9 @@ class NavigationGuardTest(FailureTestCase):
             self.assertEqual(self.web_pid(app), pid, "the web process changed")
 
     def test_redirect_to_a_file_brings_the_user_back_to_a_usable_page(self):
-        # The engine ends the web process itself when a redirect leads to a local file, before any decision of
-        # ours; crash recovery loads the page the user was on in a new one.
+        # The web process refuses the redirect to a local file itself, but WebKit's UI process then ends it for
+        # reporting a file address it never granted ("invalid message DidFailProvisionalLoadForFrame"), before any
+        # decision of ours is asked for; crash recovery loads the page the user was on in a new one.
         type(self).redirect_to = "file:///etc/hostname"
         with self.launched() as app:
             main = self.to_main()
