@@ -87,8 +87,8 @@ void WebBrowser::navigate(const std::string& address) {
 void WebBrowser::restartPage() {
   platform::logWarning("the page's web process is ended on the user's request");
   // A window the page opened has no home page of its own: it gets back the page it showed.
-  const std::string page = !homeAddress_.empty() ? homeAddress_ : !lastAddress_.empty() ? lastAddress_ : address();
-  // Reported back as terminated on request, which is not a crash: the page follows here.
+  const std::string page = homeAddress_.empty() ? address() : homeAddress_;
+  // WebKit reports the end (as on request, not a crash) before it returns; the page follows here.
   endingWebProcess_ = true;
   webkit_web_view_terminate_web_process(view_.get());
   endingWebProcess_ = false;
@@ -220,6 +220,7 @@ void WebBrowser::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTer
     // Ended by another window of the same process (its own 重新加载): not a crash, the page just
     // comes back. From the main loop, so that a window that is closing as well loads nothing.
     platform::logWarning("the page's web process was ended for another window: loading the page again");
+    browser->reloadAfterEnd_.disconnect();
     browser->reloadAfterEnd_ = Glib::signal_idle().connect([browser, address] {
       browser->navigate(address);
       return false;

@@ -59,7 +59,6 @@ class ErrorPageTest(FailureTestCase):
 
     def test_start_page_failure_shows_the_error_page_then_the_page_without_input(self):
         answer_500 = threading.Event()
-        # Each way the start page fails, and how it is put right again.
         # Each way the start page fails, the headline a screen reader reads out, and how it is put right again.
         cases = (
             ("server down", self.server.stop, "服务器拒绝连接", self.restart_server),
