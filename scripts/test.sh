@@ -11,7 +11,7 @@ scripts/deps.sh test
 
 # The end-to-end tests' page server; the test builds' start page points at it. Checkouts that run
 # their suites at the same time need ports of their own.
-port=${SHUOLAN_TEST_PORT:-38917}
+port=${SHUOLAN_TEST_PORT:-28917}
 
 # Per pass (build dir): the tests that passed only when run again, and those that failed twice.
 declare -A second_try failed_twice

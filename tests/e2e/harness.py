@@ -6,6 +6,7 @@ PageServer      local HTTP server with a solid-colour test page that reports its
 StandInBrowser  a desktop file made the default http/https handler that only records the URLs it is given.
 App             one run of the program: logs, exit code and every process it left behind.
 E2ETestCase     unittest base sharing one display, server and stand-in browser per class.
+WebTestCase     E2ETestCase with a page of the class's own, clickable boxes and on-screen colour checks.
 
 Only the Python standard library and the command-line X tools are used, so this runs under /usr/bin/python3.
 """
@@ -27,7 +28,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from support import display  # noqa: E402
 from support.display import Window, WaitTimeout, wait_until  # noqa: E402,F401
 from support.images import Image, close, pixel  # noqa: E402,F401
-from support.pages import (PAGE_RGB, TEST_PAGE, Hit, PageServer, Request, make_page,  # noqa: E402,F401
+from support.pages import (PAGE_RGB, TEST_PAGE, Hit, PageServer, Request, TlsServer, make_page,  # noqa: E402,F401
                            page_port)
 from support.procs import (Proc, descendants_of, environ_has, holds_socket, local_tcp_socket,  # noqa: E402,F401
                            process_table, read, read_proc)
@@ -398,3 +399,79 @@ class E2ETestCase(unittest.TestCase):
             self.fail(f"test page colour {PAGE_RGB} not shown in the browser area {x, y, w, h}; pixels: {got}"
                       + self.diag())
         return shot
+
+
+# ----------------------------------------------------------------------------------------------------------------
+# Pages of the web tests: clickable boxes, colours, downloads
+
+SITE_HOST = os.environ.get("SHUOLAN_SITE_HOST", "site.test.example")
+# Colours of pages other than the test page, to tell on screen which one shows.
+AGAIN_RGB = (0x20, 0x40, 0xC0)
+TLS_RGB = (0xC8, 0x1E, 0x1E)
+ERROR_PAGE_RGB = (0xF4, 0xF4, 0xF4)  # the program's page after repeated crashes
+BOX_W, BOX_H = 200, 80
+# Clickable boxes on the test pages, clear of the points wait_for_page() looks at.
+BOX_STYLE = (f".box {{ position: absolute; display: block; box-sizing: border-box; width: {BOX_W}px; "
+             f"height: {BOX_H}px; margin: 0; border: 0; padding: 8px; background: #2a4d8f; color: #fff; "
+             "font: 16px sans-serif; text-align: left; }")
+
+
+def box(tag, box_id, left, top, text, **attrs):
+    extra = "".join(f' {k}="{v}"' for k, v in attrs.items())
+    return f'<{tag} class="box" id="{box_id}" style="left: {left}px; top: {top}px"{extra}>{text}</{tag}>'
+
+
+def hex_colour(rgb):
+    return "#" + "".join(f"{v:02x}" for v in rgb)
+
+
+# What the HTTPS server behind a bad certificate serves: a page in its own colour.
+TLS_PAGE = make_page(style=f"html, body {{ background: {hex_colour(TLS_RGB)}; }}")
+
+
+class WebTestCase(E2ETestCase):
+    """A test page of the class's own at "/" (None: the harness's)."""
+
+    PAGE = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if cls.PAGE is not None:
+            cls.server.route("/", cls.server.static(cls.PAGE))
+
+    def box_centre(self, main, left, top):
+        """Screen position of the middle of the box at page position (left, top)."""
+        return main.abs(left + BOX_W // 2, MAIN_BROWSER_TOP + top + BOX_H // 2)
+
+    def click_box(self, main, box_id, left, top, navigates=False):
+        """Clicks a box and waits until the page has seen the click on it. A link that navigates away takes the
+        page's report of the click with it, so for those the caller checks the click's outcome instead."""
+        mark = self.server.mark()
+        self.display.click(*self.box_centre(main, left, top))
+        if not navigates:
+            self.assertIsNotNone(self.server.wait_for_event(mark, "click", target=box_id),
+                                 f"the page did not see the click on #{box_id}" + self.diag())
+
+    def middle(self, main):
+        """The colour in the middle of the browser area now."""
+        x, y, w, height = self.browser_rect(main)
+        return self.display.capture().pixel(x + w // 2, y + height // 2)
+
+    def shows(self, main, rgb, timeout):
+        """Whether the middle of the browser area shows this colour within timeout seconds."""
+        return wait_until(lambda: close(self.middle(main), rgb), timeout, 0.1)
+
+
+# The download save dialog (title, window role).
+SAVE_TITLE, SAVE_ROLE = "保存文件", "SaveDownload"
+
+
+def empty_download_folder(display):
+    """An empty folder made the user's Downloads folder (where the save dialog starts); returns it."""
+    env = display.env()
+    folder = Path(env["HOME"]) / "e2e-downloads"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    (Path(env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/e2e-downloads"\n')
+    return folder

@@ -3,6 +3,7 @@ the client's own error page and its reconnecting, main pages kept on the web, th
 answer, the engine's processes gone right after the program, and a page that comes back after every crash."""
 
 import os
+import shutil
 import signal
 import statistics
 import tempfile
@@ -12,7 +13,6 @@ import unittest
 from pathlib import Path
 
 import harness as h
-import test_web as w
 
 # The error page's "重新连接" button and the "重新加载" button of the notice over a stuck page are in the header
 # band's teal (the product's accent colour); the test pages have none of it.
@@ -20,7 +20,7 @@ ACCENT_RGB = (0x00, 0x80, 0x80)
 ERROR_BACKGROUND_RGB = (0xE7, 0xE7, 0xE7)
 
 
-class FailureTestCase(w.WebTestCase):
+class FailureTestCase(h.WebTestCase):
 
     def accent(self, main, shot=None):
         """Bounding box of the accent-coloured button in the browser area, or None."""
@@ -119,10 +119,10 @@ class CertificateFailureTest(FailureTestCase):
     @classmethod
     def setUpClass(cls):
         folder = Path(tempfile.mkdtemp(prefix="shuolan-e2e-tls-"))
-        cls.addClassCleanup(w.shutil.rmtree, folder, True)
-        cls.tls = w.TlsServer(folder)
+        cls.addClassCleanup(shutil.rmtree, folder, True)
+        cls.tls = h.TlsServer(folder, h.TLS_PAGE)
         cls.addClassCleanup(cls.tls.close)
-        cls.PAGE = h.make_page(style=w.BOX_STYLE, body=w.box("a", "tls", *cls.LINK, "secure",
+        cls.PAGE = h.make_page(style=h.BOX_STYLE, body=h.box("a", "tls", *cls.LINK, "secure",
                                                              href=f"https://127.0.0.1:{cls.tls.port}/"))
         super().setUpClass()
 
@@ -151,9 +151,9 @@ class NavigationGuardTest(FailureTestCase):
                ("data:text/html,<h1>data</h1>", (740, 200)))
 
     PAGE = h.make_page(
-        style=w.BOX_STYLE,
-        body=(w.box("a", "redirect", *REDIRECT, "to a file", href="/to-file")
-              + "".join(w.box("button", f"go{i}", *at, "go", **{"data-target": target.replace('"', "&quot;")})
+        style=h.BOX_STYLE,
+        body=(h.box("a", "redirect", *REDIRECT, "to a file", href="/to-file")
+              + "".join(h.box("button", f"go{i}", *at, "go", **{"data-target": target.replace('"', "&quot;")})
                         for i, (target, at) in enumerate(TARGETS))),
         script="""
           document.querySelectorAll('button[data-target]').forEach(function (b) {
@@ -213,7 +213,7 @@ class NavigationGuardTest(FailureTestCase):
             self.wait_for_page(main)
             self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
             # The second time within the crash window: the crash page, with its retry button, no loop.
-            self.assertTrue(self.shows(main, w.ERROR_PAGE_RGB, 10) or self.accent(main),
+            self.assertTrue(self.shows(main, h.ERROR_PAGE_RGB, 10) or self.accent(main),
                             "no page with a way back after the second redirect" + self.diag())
             self.assertTrue(app.running())
 
@@ -222,7 +222,7 @@ class NavigationGuardTest(FailureTestCase):
 
 LOOP_AT = (300, 100)
 # A button that sets the page's script spinning for good, a moment after its click has been reported.
-LOOP_PAGE = h.make_page(style=w.BOX_STYLE, body=w.box("button", "loop", *LOOP_AT, "loop"), script="""
+LOOP_PAGE = h.make_page(style=h.BOX_STYLE, body=h.box("button", "loop", *LOOP_AT, "loop"), script="""
   document.getElementById('loop').addEventListener('click', function () {
     setTimeout(function () { for (;;) {} }, 300);
   });""")

@@ -1,12 +1,10 @@
 """Start-up, hand-over and shut-down of the real program on a virtual display."""
 
-import os
 import time
 import unittest
 
 import harness as h
 
-SITE_HOST = os.environ.get("SHUOLAN_SITE_HOST", "site.test.example")
 # The launcher counts to six seconds before it hands over to the main window.
 HANDOVER_EARLIEST, HANDOVER_LATEST = 5.0, 9.0
 MODE_BUTTONS = (("suiButton1", h.SUI_BUTTON1), ("suiButton2", h.SUI_BUTTON2))
@@ -149,7 +147,7 @@ class MainWindowTest(h.E2ETestCase):
             self.display.click(*main.abs(panel_x + cx, h.MAIN_HEADER_TOP + cy))
 
             urls = self.browser.wait_for_urls(10)
-            self.assertEqual([u.rstrip("/") for u in urls], [f"http://{SITE_HOST}"], self.diag())
+            self.assertEqual([u.rstrip("/") for u in urls], [f"http://{h.SITE_HOST}"], self.diag())
             time.sleep(2)  # room for a late navigation of the embedded browser
             self.assertEqual(len(self.server.requests_for("/")), loads, "embedded browser reloaded the start page")
             self.wait_for_page(main, timeout=1)  # still the start page, not an error page for the site

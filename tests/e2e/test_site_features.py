@@ -12,7 +12,7 @@ import uuid
 from pathlib import Path
 
 import harness as h
-from test_web import BOX_H, BOX_STYLE, BOX_W, SAVE_ROLE, SAVE_TITLE, WebTestCase, box, empty_download_folder
+from harness import BOX_H, BOX_STYLE, BOX_W, SAVE_ROLE, SAVE_TITLE, WebTestCase, box, empty_download_folder
 
 PAGE_TITLE = "shuolan e2e page"  # the test page's <title>: the site's windows carry it
 POPUP_ROLE = "TfrmPopup"

@@ -5,9 +5,6 @@ back after a crash, clean ends, and a window that never freezes behind a start p
 import os
 import shutil
 import signal
-import socket
-import ssl
-import subprocess
 import tempfile
 import threading
 import time
@@ -16,61 +13,8 @@ import uuid
 from pathlib import Path
 
 import harness as h
-
-SITE_HOST = os.environ.get("SHUOLAN_SITE_HOST", "site.test.example")
-# Colours of pages other than the test page, to tell on screen which one shows.
-AGAIN_RGB = (0x20, 0x40, 0xC0)
-TLS_RGB = (0xC8, 0x1E, 0x1E)
-ERROR_PAGE_RGB = (0xF4, 0xF4, 0xF4)  # the program's page after repeated crashes
-BOX_W, BOX_H = 200, 80
-# Clickable boxes on the test pages, clear of the points wait_for_page() looks at.
-BOX_STYLE = (f".box {{ position: absolute; display: block; box-sizing: border-box; width: {BOX_W}px; "
-             f"height: {BOX_H}px; margin: 0; border: 0; padding: 8px; background: #2a4d8f; color: #fff; "
-             "font: 16px sans-serif; text-align: left; }")
-
-
-def box(tag, box_id, left, top, text, **attrs):
-    extra = "".join(f' {k}="{v}"' for k, v in attrs.items())
-    return f'<{tag} class="box" id="{box_id}" style="left: {left}px; top: {top}px"{extra}>{text}</{tag}>'
-
-
-def hex_colour(rgb):
-    return "#" + "".join(f"{v:02x}" for v in rgb)
-
-
-class WebTestCase(h.E2ETestCase):
-    """A test page of the class's own at "/" (None: the harness's)."""
-
-    PAGE = None
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        if cls.PAGE is not None:
-            cls.server.route("/", cls.server.static(cls.PAGE))
-
-    def box_centre(self, main, left, top):
-        """Screen position of the middle of the box at page position (left, top)."""
-        return main.abs(left + BOX_W // 2, h.MAIN_BROWSER_TOP + top + BOX_H // 2)
-
-    def click_box(self, main, box_id, left, top, navigates=False):
-        """Clicks a box and waits until the page has seen the click on it. A link that navigates away takes the
-        page's report of the click with it, so for those the caller checks the click's outcome instead."""
-        mark = self.server.mark()
-        self.display.click(*self.box_centre(main, left, top))
-        if not navigates:
-            self.assertIsNotNone(self.server.wait_for_event(mark, "click", target=box_id),
-                                 f"the page did not see the click on #{box_id}" + self.diag())
-
-    def middle(self, main):
-        """The colour in the middle of the browser area now."""
-        x, y, w, height = self.browser_rect(main)
-        return self.display.capture().pixel(x + w // 2, y + height // 2)
-
-    def shows(self, main, rgb, timeout):
-        """Whether the middle of the browser area shows this colour within timeout seconds."""
-        return h.wait_until(lambda: h.close(self.middle(main), rgb), timeout, 0.1)
-
+from harness import (AGAIN_RGB, BOX_STYLE, ERROR_PAGE_RGB, SAVE_ROLE, SAVE_TITLE, SITE_HOST, TLS_RGB,
+                     WebTestCase, box, empty_download_folder, hex_colour)
 
 # ----------------------------------------------------------------------------------------------------------------
 
@@ -128,19 +72,6 @@ class NewWindowTest(WebTestCase):
 REPORT = "".join(f"{i:06d} 朔岚 report line\n" for i in range(20000)).encode()  # about half a megabyte
 OLD_REPORT = b"an older report, kept by the user\n"
 DISPOSITION = {"Content-Disposition": 'attachment; filename="report.txt"'}
-SAVE_TITLE, SAVE_ROLE = "保存文件", "SaveDownload"
-
-
-def empty_download_folder(display):
-    """An empty folder made the user's Downloads folder (where the save dialog starts); returns it."""
-    env = display.env()
-    folder = Path(env["HOME"]) / "e2e-downloads"
-    shutil.rmtree(folder, ignore_errors=True)
-    folder.mkdir()
-    (Path(env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/e2e-downloads"\n')
-    return folder
-
-
 class DownloadTest(WebTestCase):
     LINK = (300, 100)
     PAGE = h.make_page(style=BOX_STYLE, body=box("a", "dl", *LINK, "report", href="/download"))
@@ -318,50 +249,6 @@ class PermissionTest(WebTestCase):
 
 # ----------------------------------------------------------------------------------------------------------------
 
-class TlsServer:
-    """HTTPS on a free local port with a self-signed certificate; records connections, failed handshakes and
-    request lines."""
-
-    def __init__(self, folder):
-        cert, key = folder / "cert.pem", folder / "key.pem"
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                        "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", str(key),
-                        "-out", str(cert)], check=True, capture_output=True, timeout=60)
-        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        self.context.load_cert_chain(cert, key)
-        self.listener = socket.create_server(("127.0.0.1", 0))
-        self.port = self.listener.getsockname()[1]
-        self.connections, self.handshake_errors, self.request_lines = 0, [], []
-        self.body = h.make_page(style=f"html, body {{ background: {hex_colour(TLS_RGB)}; }}").encode()
-        threading.Thread(target=self._accept, name="tls-server", daemon=True).start()
-
-    def _accept(self):
-        while True:
-            try:
-                conn, _ = self.listener.accept()
-            except OSError:
-                return
-            self.connections += 1
-            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
-
-    def _serve(self, conn):
-        conn.settimeout(10)
-        try:
-            with self.context.wrap_socket(conn, server_side=True) as tls:
-                line = tls.makefile("rb").readline().decode(errors="replace").strip()
-                if line:
-                    self.request_lines.append(line)
-                tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                            + f"Content-Length: {len(self.body)}\r\n\r\n".encode() + self.body)
-        except (ssl.SSLError, OSError) as e:
-            self.handshake_errors.append(str(e))
-        finally:
-            conn.close()
-
-    def close(self):
-        self.listener.close()
-
-
 class CertificateTest(WebTestCase):
     LINK = (300, 100)
 
@@ -369,7 +256,7 @@ class CertificateTest(WebTestCase):
     def setUpClass(cls):
         folder = Path(tempfile.mkdtemp(prefix="shuolan-e2e-tls-"))
         cls.addClassCleanup(shutil.rmtree, folder, True)
-        cls.tls = TlsServer(folder)
+        cls.tls = h.TlsServer(folder, h.TLS_PAGE)
         cls.addClassCleanup(cls.tls.close)
         cls.PAGE = h.make_page(style=BOX_STYLE, body=box("a", "tls", *cls.LINK, "secure",
                                                          href=f"https://127.0.0.1:{cls.tls.port}/"))

@@ -5,6 +5,9 @@ import dataclasses
 import http.server
 import json
 import os
+import socket
+import ssl
+import subprocess
 import threading
 import time
 import urllib.parse
@@ -13,7 +16,9 @@ from support.procs import connection_holder
 
 # The test page's background; a screenshot showing it proves the served page is on screen.
 PAGE_RGB = (0x12, 0xAB, 0x34)
-DEFAULT_PORT = 38917
+# Below the kernel's ephemeral range (32768-60999 on Linux): a client connection of any test never takes it as its
+# own port, which would keep the server from listening for as long as the connection lingers (TIME_WAIT).
+DEFAULT_PORT = 28917
 
 
 def page_port():
@@ -348,3 +353,47 @@ class PageServer:
         hit = self._wait(lambda: self._requests,
                          lambda h: h.time >= after and h.method == method and h.path == path, timeout)
         return hit.time if hit else None
+
+
+class TlsServer:
+    """HTTPS on a free local port with a self-signed certificate, answering every request with body; records
+    connections, failed handshakes and request lines."""
+
+    def __init__(self, folder, body):
+        cert, key = folder / "cert.pem", folder / "key.pem"
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", str(key),
+                        "-out", str(cert)], check=True, capture_output=True, timeout=60)
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(cert, key)
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.connections, self.handshake_errors, self.request_lines = 0, [], []
+        self.body = body.encode() if isinstance(body, str) else body
+        threading.Thread(target=self._accept, name="tls-server", daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections += 1
+            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+
+    def _serve(self, conn):
+        conn.settimeout(10)
+        try:
+            with self.context.wrap_socket(conn, server_side=True) as tls:
+                line = tls.makefile("rb").readline().decode(errors="replace").strip()
+                if line:
+                    self.request_lines.append(line)
+                tls.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                            + f"Content-Length: {len(self.body)}\r\n\r\n".encode() + self.body)
+        except (ssl.SSLError, OSError) as e:
+            self.handshake_errors.append(str(e))
+        finally:
+            conn.close()
+
+    def close(self):
+        self.listener.close()
