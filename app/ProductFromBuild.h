@@ -1,7 +1,7 @@
 #pragma once
 // The product this build is: its names, texts, pictures, addresses and site policy, all from the
 // build's settings. Everything below the windows takes these as parameters.
-#include "windows/Root/Product.h"
+#include "windows/Base/Product.h"
 
 namespace app {
 

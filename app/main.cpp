@@ -11,21 +11,7 @@
 #include "skin/SkinStyle.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
-#include "windows/Main/FrmMain.h"
-#include "windows/Unit1/FrmRoot1.h"
-
-namespace {
-
-// A later start of the program brings the running copy's window to the front: the main window
-// once it has taken over, the launcher before.
-void showRunningWindow() {
-  if (frmMain && frmMain->visible())
-    frmMain->bringToFront();
-  else if (frmRoot1)
-    frmRoot1->bringToFront();
-}
-
-}  // namespace
+#include "windows/Launcher/LauncherWindow.h"
 
 int main() {
   // Both parts of the windows' WM_CLASS are the application id, which the desktop entry names as
@@ -49,8 +35,9 @@ int main() {
   }
   skin::installSkinStyle();
   application.setIcon(platform::resources::png(product.pictures.icon));
-  application.onActivate = showRunningWindow;
-  frmRoot1 = &application.createForm<windows::TfrmRoot1>(product);
+  // A later start of the program brings the running copy's window to the front: the main window
+  // once it has taken over, the launcher before (the application presents its latest window).
+  application.createForm<windows::LauncherWindow>(product);
   application.run();
   return 0;
 }

@@ -26,7 +26,7 @@ namespace skin {
 
 struct SkinFrameSettings {
   std::string caption;
-  ui::FontSpec titleFont{"Tahoma", 11, true, false, false, ui::clBlack};
+  ui::FontSpec titleFont{.family = "Tahoma", .pixels = 11, .bold = true, .color = ui::clBlack};
   ui::TColor color = kSkinGrey;
   ui::TColor menuBarColor = kSkinGrey;
   ui::TColor borderColor = kFrameGrey;

@@ -40,11 +40,7 @@ bool Application::initialize() {
     return false;
   }
   gtk_->signal_activate().connect([this] {
-    if (terminated_) return;
-    if (onActivate)
-      onActivate();
-    else if (mainForm_)
-      mainForm_->show();
+    if (!terminated_) presentLatestWindow();
   });
   // A session ending or Ctrl+C ends the program as a confirmed exit would: no question, code 0.
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
@@ -56,6 +52,16 @@ bool Application::initialize() {
         },
         this);
   return true;
+}
+
+void Application::presentLatestWindow() {
+  // The toolkit lists the application's windows most recently focused first.
+  for (Gtk::Window* window : gtk_->get_windows())
+    if (window->get_visible()) {
+      window->present();
+      return;
+    }
+  if (mainForm_) mainForm_->bringToFront();
 }
 
 void Application::setTitle(const std::string& title) {

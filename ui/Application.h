@@ -4,7 +4,6 @@
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,9 +29,9 @@ class Application : public Component {
   // false when another copy of the program runs already: it has been asked to show itself, and
   // this one should end without creating any window.
   bool initialize();
-  // What a start of the program does in the running copy (the first run included); by default
-  // it shows the main form.
-  std::function<void()> onActivate;
+  // Shows the window the user is working in and raises it: the visible window that most recently
+  // had the focus, else the main form. A later start of the program does this in the running copy.
+  void presentLatestWindow();
   const std::string& title() const { return title_; }
   // The title window managers, task bars and switchers show for every window of the application.
   void setTitle(const std::string& title);

@@ -56,7 +56,7 @@ void Form::bringToFront() {
 
 void Form::close() {
   CloseAction action = CloseAction::Hide;
-  FormClose(action);
+  onCloseRequest(action);
   if (action == CloseAction::None) return;
   Application* app = Application::current();
   if (app && app->mainForm() == this) {
@@ -66,7 +66,7 @@ void Form::close() {
   window_.hide();  // the owner frees its forms
 }
 
-void Form::FormClose(CloseAction&) {}
+void Form::onCloseRequest(CloseAction&) {}
 
 void Form::addResizeGrips() {
   // Thin input areas over the window's edges and corners: the skinned frame has no system border

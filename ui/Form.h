@@ -57,7 +57,7 @@ class Form : public Component {
 
  protected:
   // Decides what a close request does; the action starts as Hide.
-  virtual void FormClose(CloseAction& action);
+  virtual void onCloseRequest(CloseAction& action);
 
  private:
   void addResizeGrips();

@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
-constexpr const char* kOwnerKey = "shuolan-notifications";
+constexpr const char* kOwnerKey = "web-notifications-owner";
 
 }  // namespace
 
@@ -79,7 +79,7 @@ gboolean DesktopNotifications::onShow(WebKitWebView* view, WebKitNotification* n
                                  webkit_notification_get_body(notification), actions, &hints, -1);
   // The call's answer brings the service's id; until then the notification waits with its view.
   g_object_set_data(G_OBJECT(notification), kOwnerKey, me);
-  g_object_set_data_full(G_OBJECT(notification), "shuolan-view", g_object_ref(view), g_object_unref);
+  g_object_set_data_full(G_OBJECT(notification), "web-notification-view", g_object_ref(view), g_object_unref);
   g_dbus_connection_call(bus, kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
                          -1, me->cancel_.get(), onSent, g_object_ref(notification));
   return TRUE;
@@ -99,7 +99,7 @@ void DesktopNotifications::onSent(GObject* bus, GAsyncResult* result, gpointer d
   g_variant_get(reply, "(u)", &id);
   g_variant_unref(reply);
   auto* me = static_cast<DesktopNotifications*>(g_object_get_data(G_OBJECT(notification.get()), kOwnerKey));
-  auto* view = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(notification.get()), "shuolan-view"));
+  auto* view = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(notification.get()), "web-notification-view"));
   g_signal_connect(notification.get(), "closed", G_CALLBACK(onPageClosed), me);
   me->shown_[id] =
       Shown{std::move(notification), platform::GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref(view)))};

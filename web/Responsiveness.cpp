@@ -89,7 +89,7 @@ gboolean ResponsivenessWatch::onInput(GtkWidget*, GdkEvent*, gpointer self) {
 void ResponsivenessWatch::ask() {
   if (questionOpen_) return;
   questionOpen_ = true;
-  webkit_web_view_evaluate_javascript(view_, "0", -1, "shuolan-responsiveness", nullptr, cancellable_.get(), onAnswer,
+  webkit_web_view_evaluate_javascript(view_, "0", -1, "responsiveness-probe", nullptr, cancellable_.get(), onAnswer,
                                       this);
   if (!notice_.get_visible()) arm(kNoAnswer);
 }

@@ -62,6 +62,9 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+  g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(onPageReadyToShow), this);
+  g_signal_connect(view_.get(), "close", G_CALLBACK(onPageClose), this);
+  g_signal_connect(view_.get(), "notify::title", G_CALLBACK(onPageTitle), this);
   if (engine) engine->notifications().follow(view_.get());
 }
 
@@ -105,6 +108,25 @@ GdkWindow* WebBrowser::nativeWindow() {
   // A GDK window of its own, not an X window: GTK 3 does not paint a WebKit view inside a native
   // child window (the page area stays black), and GDK routes every event to its GDK window alike.
   return gtk_widget_get_window(GTK_WIDGET(host_.gobj()));
+}
+
+void WebBrowser::onPageReadyToShow(WebKitWebView* view, gpointer self) {
+  auto* browser = static_cast<WebBrowser*>(self);
+  if (!browser->onReadyToShow) return;
+  GdkRectangle asked{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
+  browser->onReadyToShow(std::max(asked.width, 0), std::max(asked.height, 0));
+}
+
+void WebBrowser::onPageClose(WebKitWebView*, gpointer self) {
+  auto* browser = static_cast<WebBrowser*>(self);
+  if (browser->onCloseRequest) browser->onCloseRequest();
+}
+
+void WebBrowser::onPageTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* browser = static_cast<WebBrowser*>(self);
+  const char* title = webkit_web_view_get_title(view);
+  if (browser->onTitleChanged) browser->onTitleChanged(title ? title : "");
 }
 
 gboolean WebBrowser::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

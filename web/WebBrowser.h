@@ -52,6 +52,11 @@ class WebBrowser : public ui::Control {
   // Makes a window of the program for a page of the vendor's site and returns its browser (made
   // with the opener constructor), or nullptr; without it such pages are refused.
   std::function<WebBrowser*(WebBrowser& opener)> openWindow;
+  // What the page asks of the window around it: to be shown at the size window.open asked for
+  // (0 where it named none), to close (window.close()), and its title, whenever it changes.
+  std::function<void(int width, int height)> onReadyToShow;
+  std::function<void()> onCloseRequest;
+  std::function<void(const std::string& title)> onTitleChanged;
 
  private:
   WebBrowser(std::string name, WebKitWebView* view, const WebEngine* engine, SitePolicy policy);
@@ -62,6 +67,9 @@ class WebBrowser : public ui::Control {
   NewWindowVerdict verdictFor(WebKitNavigationAction* action) const;
   // The browser of the program's window that takes the page, or nullptr when it stays out.
   WebBrowser* openNewWindow(WebKitNavigationAction* action);
+  static void onPageReadyToShow(WebKitWebView* view, gpointer self);
+  static void onPageClose(WebKitWebView*, gpointer self);
+  static void onPageTitle(WebKitWebView* view, GParamSpec*, gpointer self);
   static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   bool guardNavigation(WebKitPolicyDecision* decision);

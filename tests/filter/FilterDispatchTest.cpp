@@ -17,7 +17,7 @@
 #include "ui/Application.h"
 #include "web/WebBrowser.h"
 #include "windows/Main/BrowserInputFilter.h"
-#include "windows/Main/FrmMain.h"
+#include "windows/Main/MainWindow.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ const char* typeName(GdkEventType t) {
   }
 }
 
-GtkWidget* pageOf(windows::TfrmMain& frm) {
+GtkWidget* pageOf(windows::MainWindow& frm) {
   return GTK_WIDGET(frm.component<web::WebBrowser>("WebBrowser1").view());
 }
 
@@ -136,8 +136,8 @@ GtkWidget* pageOf(windows::TfrmMain& frm) {
 constexpr GdkPoint kMainWindowAt{100, 100};
 
 // A main window at a modest size, shown; its page is on screen once pageOnScreen() holds.
-std::unique_ptr<windows::TfrmMain> showMainWindow() {
-  auto frm = std::make_unique<windows::TfrmMain>(app::product());
+std::unique_ptr<windows::MainWindow> showMainWindow() {
+  auto frm = std::make_unique<windows::MainWindow>(app::product());
   frm->window().unmaximize();
   frm->window().resize(800, 600);
   frm->window().move(kMainWindowAt.x, kMainWindowAt.y);
@@ -145,7 +145,7 @@ std::unique_ptr<windows::TfrmMain> showMainWindow() {
   return frm;
 }
 
-bool pageOnScreen(windows::TfrmMain& frm) {
+bool pageOnScreen(windows::MainWindow& frm) {
   GtkWidget* page = pageOf(frm);
   return gtk_widget_get_mapped(page) && gdk_window_is_viewable(gtk_widget_get_window(page)) &&
          gtk_widget_get_allocated_height(page) > 1;
@@ -190,7 +190,7 @@ class MainWindow : public ::testing::Test {
     topLog_->seen.clear();
   }
 
-  std::unique_ptr<windows::TfrmMain> frm_;
+  std::unique_ptr<windows::MainWindow> frm_;
   web::WebBrowser* browser_ = nullptr;
   GtkWidget* view_ = nullptr;
   GdkWindow* viewWindow_ = nullptr;
@@ -424,9 +424,9 @@ TEST(OtherWindows, RightButtonReachesThemBeforeWhileAndAfterAMainWindowLives) {
 TEST(EventHook, InstalledExactlyWhileSomeMainWindowLives) {
   ui::EventHook& hook = ui::Application::current()->eventHook();
   ASSERT_FALSE(hook.installed()) << "a filter is in place before any main window exists";
-  auto first = std::make_unique<windows::TfrmMain>(app::product());
+  auto first = std::make_unique<windows::MainWindow>(app::product());
   EXPECT_TRUE(hook.installed());
-  auto second = std::make_unique<windows::TfrmMain>(app::product());
+  auto second = std::make_unique<windows::MainWindow>(app::product());
   first.reset();
   EXPECT_TRUE(hook.installed()) << "the second main window's filter went with the first window";
   second.reset();

@@ -28,12 +28,9 @@ class InApplication : public testing::Test {
       FAIL() << "the application could not start: " << e.what();
     }
     app->setTitle(app::product().title);
-    launcher = &app->createForm<windows::TfrmRoot1>(app::product());
+    launcher = &app->createForm<windows::LauncherWindow>(app::product());
   }
-  void TearDown() override {
-    app.reset();
-    EXPECT_EQ(frmMain, nullptr);
-  }
+  void TearDown() override { app.reset(); }
 
   // Runs the application with `scenario` started from inside its loop; returns once the
   // application has been terminated (by the scenario, or after 20 s as a failure).
@@ -50,14 +47,16 @@ class InApplication : public testing::Test {
     watchdog.disconnect();
   }
 
-  windows::TfrmMain& openMainWindow() {
+  windows::MainWindow& openMainWindow() {
     launcher->component<skin::SkinButton>("suiButton1").click();
-    launcher->Timer1Timer();
-    return *frmMain;
+    launcher->handOver();
+    return *mainWindow();
   }
 
+  windows::MainWindow* mainWindow() { return dynamic_cast<windows::MainWindow*>(launcher->mainWindow()); }
+
   std::unique_ptr<ui::Application> app;
-  windows::TfrmRoot1* launcher = nullptr;
+  windows::LauncherWindow* launcher = nullptr;
 };
 
 // Answers the close question with the button labelled `press` once it is asked.
@@ -96,13 +95,13 @@ TEST_F(InApplication, EveryWindowCarriesTheApplicationTitle) {
   run([&] {
     EXPECT_EQ(launcher->window().get_title(), "朔岚微信营销软件");
     launcher->component<skin::SkinButton>("suiButton1").click();
-    ASSERT_NE(frmMain, nullptr);
-    EXPECT_EQ(frmMain->window().get_title(), "朔岚微信营销软件");
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_EQ(mainWindow()->window().get_title(), "朔岚微信营销软件");
     app->setTitle("renamed");  // reaches the windows made before it, shown or not yet shown
     EXPECT_EQ(launcher->window().get_title(), "renamed");
-    EXPECT_EQ(frmMain->window().get_title(), "renamed");
-    launcher->Timer1Timer();
-    EXPECT_EQ(frmMain->window().get_title(), "renamed");
+    EXPECT_EQ(mainWindow()->window().get_title(), "renamed");
+    launcher->handOver();
+    EXPECT_EQ(mainWindow()->window().get_title(), "renamed");
     app->terminate();
   });
 }
@@ -114,7 +113,7 @@ TEST_F(InApplication, ClosingTheLauncherEndsTheApplication) {
 
 TEST_F(InApplication, AnsweringYesWhenClosingTheMainWindowEndsTheApplication) {
   bool asked = false;
-  windows::TfrmMain* main = nullptr;
+  windows::MainWindow* main = nullptr;
   run([&] {
     main = &openMainWindow();
     answer("是(_Y)", asked);
@@ -129,7 +128,7 @@ TEST_F(InApplication, AnsweringYesWhenClosingTheMainWindowEndsTheApplication) {
 TEST_F(InApplication, AnsweringNoWhenClosingTheMainWindowKeepsEverythingRunning) {
   bool asked = false;
   run([&] {
-    windows::TfrmMain& main = openMainWindow();
+    windows::MainWindow& main = openMainWindow();
     answer("否(_N)", asked);
     main.close();
     EXPECT_TRUE(asked);

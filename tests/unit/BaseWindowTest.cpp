@@ -47,21 +47,6 @@ TEST_P(BaseWindow, CreatesTheInheritedComponentsFirstInOrder) {
   }
 }
 
-// The document commands: each named once, with a 'b' prefix, enabled; where a command has a
-// glyph, the glyph exists (checked below).
-TEST_P(BaseWindow, DocumentCommandsAreUniqueAndEnabled) {
-  const auto& list = form->component<ui::ActionList>("cmdAction");
-  ASSERT_GT(list.componentCount(), 0u);
-  std::set<std::string> names;
-  for (std::size_t i = 0; i < list.componentCount(); ++i) {
-    const ui::Action& action = list.action(i);
-    SCOPED_TRACE(action.name());
-    EXPECT_TRUE(names.insert(action.name()).second) << "listed twice";
-    EXPECT_EQ(action.name().rfind('b', 0), 0u);
-    EXPECT_TRUE(action.enabled());
-  }
-}
-
 TEST_P(BaseWindow, CommandGlyphsAreTwentySixOf16x16AndEveryUsedOneExists) {
   const auto& images = form->component<ui::ImageList>("imgAction");
   const auto& list = form->component<ui::ActionList>("cmdAction");
@@ -103,10 +88,82 @@ TEST_P(BaseWindow, EachGlyphIsItsOwnPicture) {
   EXPECT_EQ(seen.size(), 26u);
 }
 
+// The kept commands as the product lists them: the document commands in every window, the window
+// commands in the main window only. Name, caption, hint, category, glyph and state, in list order.
+struct KeptCommandRow {
+  const char* list;
+  const char* name;
+  const char* caption;
+  const char* hint;
+  int image;
+};
+
+const std::vector<KeptCommandRow> kKeptCommands{
+    {"cmdAction", "bAdd", "bAdd", "", 1},
+    {"cmdAction", "bEdit", "bEdit", "", 7},
+    {"cmdAction", "bDeleteLine", "bDeleteLine", "", 6},
+    {"cmdAction", "bDeleteOrder", "bDeleteOrder", "", 5},
+    {"cmdAction", "bSave", "bSave", "", 17},
+    {"cmdAction", "bCancel", "bCancel", "", 2},
+    {"cmdAction", "bPrint", "bPrint", "", 23},
+    {"cmdAction", "bExport", "bExport", "", 18},
+    {"cmdAction", "bExcel", "bExcel", "", 8},
+    {"cmdAction", "bRed", "bRed", "", 24},
+    {"cmdAction", "bCheck", "bCheck", "", 19},
+    {"cmdAction", "bQuit", "bQuit", "", 16},
+    {"cmdAction", "bQuery", "bQuery", "", 13},
+    {"cmdAction", "bCopy", "bCopy", "", 21},
+    {"cmdAction", "bOtherA", "", "", 4},
+    {"cmdAction", "bOtherB", "bOtherB", "", 3},
+    {"cmdAction", "bOtherC", "bOtherC", "", 2},
+    {"cmdAction", "bOtherD", "bOtherD", "", 1},
+    {"cmdAction", "bFirOrder", "第一单", "", ui::kNoImage},
+    {"cmdAction", "bLastOrder", "最后单", "", ui::kNoImage},
+    {"cmdAction", "bPreOrder", "上一单", "", 11},
+    {"cmdAction", "bNextOrder", "下一单", "", 10},
+    {"cmdAction", "bUnCheck", "反审核", "", 25},
+    {"WindsowActionList", "WindowClose1", "关闭窗口(&l)", "Close", ui::kNoImage},
+    {"WindsowActionList", "WindowCascade1", "层叠窗口(&C)", "Cascade", 17},
+    {"WindsowActionList", "WindowTileHorizontal1", "水平平铺(&H)", "Tile Horizontal", 15},
+    {"WindsowActionList", "WindowTileVertical1", "垂直平铺(&T)", "Tile Vertical", 16},
+    {"WindsowActionList", "WindowMinimizeAll1", "全部最小化(&M)", "Minimize All", ui::kNoImage},
+    {"WindsowActionList", "WindowArrange1", "重新排列(&N)", "", ui::kNoImage},
+};
+
+// Document commands are enabled and uncategorised; window commands are disabled, in "Window".
+TEST_P(BaseWindow, KeptCommandsAreTheProductsListsInOrder) {
+  const bool isMain = std::string(GetParam().name) == "Main";
+  std::vector<std::string> lists{"cmdAction"};
+  if (isMain)
+    lists.push_back("WindsowActionList");
+  else
+    EXPECT_EQ(form->findComponent("WindsowActionList"), nullptr);
+  std::size_t row = 0;
+  for (const std::string& listName : lists) {
+    const auto& list = form->component<ui::ActionList>(listName);
+    const bool windowCommands = listName == "WindsowActionList";
+    EXPECT_EQ(list.images(), windowCommands ? nullptr : &form->component<ui::ImageList>("imgAction"));
+    for (std::size_t i = 0; i < list.componentCount(); ++i, ++row) {
+      ASSERT_LT(row, kKeptCommands.size()) << "more commands than the product lists";
+      const KeptCommandRow& expected = kKeptCommands[row];
+      const ui::Action& action = list.action(i);
+      SCOPED_TRACE(expected.name);
+      EXPECT_EQ(listName, expected.list);
+      EXPECT_EQ(action.name(), expected.name);
+      EXPECT_EQ(action.caption(), expected.caption);
+      EXPECT_EQ(action.hint(), expected.hint);
+      EXPECT_EQ(action.imageIndex(), expected.image);
+      EXPECT_EQ(action.category(), windowCommands ? "Window" : "");
+      EXPECT_EQ(action.enabled(), !windowCommands);
+    }
+  }
+  EXPECT_EQ(row, isMain ? kKeptCommands.size() : 23u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Windows, BaseWindow,
-    testing::Values(WindowCase{"Launcher", [] { return std::make_unique<windows::TfrmRoot1>(app::product()); }},
-                    WindowCase{"Main", [] { return std::make_unique<windows::TfrmMain>(app::product()); }}),
+    testing::Values(WindowCase{"Launcher", [] { return std::make_unique<windows::LauncherWindow>(app::product()); }},
+                    WindowCase{"Main", [] { return std::make_unique<windows::MainWindow>(app::product()); }}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The launcher (TfrmRoot1), created without an application object as the forms allow.
+// The launcher (LauncherWindow), created without an application object as the forms allow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include "WindowsSupport.h"
 #include "app/ProductFromBuild.h"
 #include "ui/Application.h"
-#include "windows/Main/MainWindowEntry.h"
+#include "windows/Launcher/MainWindowModule.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ class Launcher : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(ui::Application::current(), nullptr);
-    ASSERT_EQ(frmMain, nullptr);
-    launcher = std::make_unique<windows::TfrmRoot1>(app::product());
+    launcher = std::make_unique<windows::LauncherWindow>(app::product());
   }
   void TearDown() override { launcher.reset(); }
 
@@ -30,10 +29,12 @@ class Launcher : public testing::Test {
   T& get(const char* name) {
     return launcher->component<T>(name);
   }
+  // The main window the launcher made for the chosen mode, or nullptr.
+  windows::MainWindow* mainWindow() { return dynamic_cast<windows::MainWindow*>(launcher->mainWindow()); }
   ui::Timer& timer1() { return get<ui::Timer>("Timer1"); }
   ui::Timer& timer2() { return get<ui::Timer>("Timer2"); }
 
-  std::unique_ptr<windows::TfrmRoot1> launcher;
+  std::unique_ptr<windows::LauncherWindow> launcher;
 };
 
 TEST_F(Launcher, HasEveryComponentByNameAndKind) {
@@ -60,8 +61,8 @@ TEST_F(Launcher, HasEveryComponentByNameAndKind) {
     EXPECT_EQ(kindOf(launcher->findComponent(name)), kind);
   }
   EXPECT_EQ(launcher->findComponent("lbl4"), nullptr);
-  EXPECT_EQ(countOfKind(*launcher, "TfrmMain"), 0);
-  EXPECT_EQ(frmMain, nullptr);
+  EXPECT_EQ(countOfKind(*launcher, "MainWindow"), 0);
+  EXPECT_EQ(mainWindow(), nullptr);
 }
 
 TEST_F(Launcher, ShowsItsCaptionsAndTexts) {
@@ -136,10 +137,10 @@ class LauncherButton : public Launcher, public testing::WithParamInterface<const
 // Both buttons do the same: the offline mode differs only on the hosted side.
 TEST_P(LauncherButton, CreatesTheHiddenMainWindowAndStartsTheTimers) {
   get<skin::SkinButton>(GetParam()).click();
-  ASSERT_EQ(countOfKind(*launcher, "TfrmMain"), 1);
-  auto* created = dynamic_cast<windows::TfrmMain*>(&launcher->componentAt(launcher->componentCount() - 1));
+  ASSERT_EQ(countOfKind(*launcher, "MainWindow"), 1);
+  auto* created = dynamic_cast<windows::MainWindow*>(&launcher->componentAt(launcher->componentCount() - 1));
   ASSERT_NE(created, nullptr);
-  EXPECT_EQ(frmMain, created);
+  EXPECT_EQ(mainWindow(), created);
   EXPECT_EQ(created->owner(), launcher.get());
   EXPECT_FALSE(created->visible());
   EXPECT_TRUE(timer1().enabled());
@@ -153,13 +154,13 @@ TEST_P(LauncherButton, CreatesTheHiddenMainWindowAndStartsTheTimers) {
 // A button can still be clicked programmatically (or by a queued press) once insensitive.
 TEST_P(LauncherButton, ASecondPressOfEitherButtonCreatesNoSecondMainWindow) {
   get<skin::SkinButton>(GetParam()).click();
-  windows::TfrmMain* first = frmMain;
+  windows::MainWindow* first = mainWindow();
   ASSERT_NE(first, nullptr);
   for (const char* again : {"suiButton1", "suiButton2", GetParam()}) {
     SCOPED_TRACE(again);
     get<skin::SkinButton>(again).click();
-    EXPECT_EQ(countOfKind(*launcher, "TfrmMain"), 1);
-    EXPECT_EQ(frmMain, first);
+    EXPECT_EQ(countOfKind(*launcher, "MainWindow"), 1);
+    EXPECT_EQ(mainWindow(), first);
   }
   EXPECT_TRUE(timer1().enabled());
   EXPECT_TRUE(timer2().enabled());
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, LauncherButton, testing::Values("suiButton1", 
 TEST_F(Launcher, MainWindowThatCannotBeLoadedIsReportedAndTheButtonsWorkAgain) {
   launcher->show();
   int attempts = 0;
-  launcher->mainFormFactory = [&](ui::Component&, const windows::Product&) -> windows::TfrmMain& {
+  launcher->mainWindowFactory = [&](ui::Component&, const windows::Product&) -> windows::MainWindowInterface& {
     ++attempts;
     throw std::runtime_error("cannot load the program module: not installed");
   };
@@ -185,16 +186,16 @@ TEST_F(Launcher, MainWindowThatCannotBeLoadedIsReportedAndTheButtonsWorkAgain) {
   ASSERT_TRUE(seen.shown) << "no message box";
   EXPECT_EQ(seen.transientFor, &launcher->window());
   EXPECT_NE(seen.text.find("not installed"), std::string::npos) << seen.text;
-  EXPECT_EQ(frmMain, nullptr);
+  EXPECT_EQ(mainWindow(), nullptr);
   EXPECT_FALSE(launcher->modeChosen());
   EXPECT_FALSE(timer1().enabled());
   EXPECT_FALSE(timer2().enabled());
   EXPECT_TRUE(get<skin::SkinButton>("suiButton1").widget().get_sensitive());
   EXPECT_TRUE(get<skin::SkinButton>("suiButton2").widget().get_sensitive());
 
-  launcher->mainFormFactory = windows::createMainForm;
+  launcher->mainWindowFactory = windows::loadMainWindow;
   get<skin::SkinButton>("suiButton2").click();
-  EXPECT_NE(frmMain, nullptr);
+  EXPECT_NE(mainWindow(), nullptr);
   EXPECT_TRUE(timer1().enabled());
 }
 
@@ -203,7 +204,7 @@ TEST_F(Launcher, ProgressTicksAdvanceByTenAndStopAtTheEnd) {
   auto& bar = get<ui::ProgressBar>("ProgressBar1");
   auto& gtkBar = dynamic_cast<Gtk::ProgressBar&>(bar.widget());
   for (int tick = 1; tick <= 13; ++tick) {
-    launcher->Timer2Timer();
+    launcher->advanceProgress();
     SCOPED_TRACE(tick);
     EXPECT_EQ(bar.position(), std::min(10 * tick, 100));
     EXPECT_DOUBLE_EQ(gtkBar.get_fraction(), std::min(10 * tick, 100) / 100.0);
@@ -213,9 +214,9 @@ TEST_F(Launcher, ProgressTicksAdvanceByTenAndStopAtTheEnd) {
 TEST_F(Launcher, HandOverShowsTheMainWindowHidesTheLauncherAndStopsBothTimers) {
   launcher->show();
   get<skin::SkinButton>("suiButton2").click();
-  ASSERT_NE(frmMain, nullptr);
-  launcher->Timer1Timer();
-  EXPECT_TRUE(frmMain->visible());
+  ASSERT_NE(mainWindow(), nullptr);
+  launcher->handOver();
+  EXPECT_TRUE(mainWindow()->visible());
   EXPECT_FALSE(launcher->visible());
   EXPECT_FALSE(timer1().enabled());
   EXPECT_FALSE(timer2().enabled());
@@ -228,35 +229,32 @@ TEST_F(Launcher, HandOverHappensOnceFromItsOwnTimers) {
   timer2().setInterval(20);
   timer1().setInterval(400);
   ASSERT_TRUE(runUntil([&] { return !launcher->visible(); }, 10s));
-  ASSERT_NE(frmMain, nullptr);
-  EXPECT_TRUE(frmMain->visible());
+  ASSERT_NE(mainWindow(), nullptr);
+  EXPECT_TRUE(mainWindow()->visible());
   EXPECT_FALSE(timer1().enabled());
   EXPECT_FALSE(timer2().enabled());
   const int position = get<ui::ProgressBar>("ProgressBar1").position();
   EXPECT_GT(position, 0);
   EXPECT_LE(position, 100);
   // Nothing ticks after the hand-over: the main window is not raised again, the bar stands still.
-  frmMain->hide();
+  mainWindow()->hide();
   runFor(500ms);
-  EXPECT_FALSE(frmMain->visible());
+  EXPECT_FALSE(mainWindow()->visible());
   EXPECT_EQ(get<ui::ProgressBar>("ProgressBar1").position(), position);
 }
 
-TEST_F(Launcher, DestroyingItDestroysTheMainWindowAndForgetsIt) {
-  frmRoot1 = launcher.get();
+TEST_F(Launcher, DestroyingItDestroysTheMainWindow) {
   get<skin::SkinButton>("suiButton1").click();
-  ASSERT_NE(frmMain, nullptr);
-  GtkWindow* mainWindow = frmMain->window().gobj();
+  ASSERT_NE(mainWindow(), nullptr);
+  GtkWindow* created = mainWindow()->window().gobj();
   auto isToplevel = [](GtkWindow* w) {
     for (auto* t : Gtk::Window::list_toplevels())
       if (t->gobj() == w) return true;
     return false;
   };
-  ASSERT_TRUE(isToplevel(mainWindow));
+  ASSERT_TRUE(isToplevel(created));
   launcher.reset();
-  EXPECT_EQ(frmMain, nullptr);
-  EXPECT_EQ(frmRoot1, nullptr);
-  EXPECT_FALSE(isToplevel(mainWindow));
+  EXPECT_FALSE(isToplevel(created));
 }
 
 }  // namespace

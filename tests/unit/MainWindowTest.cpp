@@ -1,9 +1,8 @@
-// The main window (TfrmMain), created on its own without an application object.
+// The main window (MainWindow), created on its own without an application object.
 #include <gtest/gtest.h>
 #include <gtkmm/messagedialog.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,7 @@ class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(ui::Application::current(), nullptr);
-    main = std::make_unique<windows::TfrmMain>(app::product());
+    main = std::make_unique<windows::MainWindow>(app::product());
   }
   void TearDown() override { main.reset(); }
 
@@ -35,15 +34,15 @@ class MainWindow : public testing::Test {
     return main->component<T>(name);
   }
 
-  std::unique_ptr<windows::TfrmMain> main;
+  std::unique_ptr<windows::MainWindow> main;
 };
 
-TEST_F(MainWindow, StartsLoadingTheStartPageAtOnceAndInidGoesBackToIt) {
+TEST_F(MainWindow, StartsLoadingTheStartPageAtOnceAndCanReopenIt) {
   auto& browser = get<web::WebBrowser>("WebBrowser1");
   EXPECT_EQ(browser.address(), app::product().startUrl);
   browser.navigate("http://127.0.0.1:9/elsewhere");
   ASSERT_NE(browser.address(), app::product().startUrl);
-  main->inid();
+  main->reopenStartPage();
   EXPECT_EQ(browser.address(), app::product().startUrl);
 }
 
@@ -78,21 +77,6 @@ TEST_F(MainWindow, StatusBarHasFourEmptyPanels) {
   const auto& bar = get<skin::StatusBar>("suiStatusBar1");
   ASSERT_EQ(bar.panelCount(), 4u);
   for (std::size_t i = 0; i < bar.panelCount(); ++i) EXPECT_EQ(bar.panelText(i), "") << "panel " << i;
-}
-
-// The frame window's commands for child windows: this program opens none, so none is enabled.
-TEST_F(MainWindow, WindowCommandsAreUniqueAndDisabled) {
-  const auto& list = get<ui::ActionList>("WindsowActionList");
-  ASSERT_GT(list.componentCount(), 0u);
-  std::set<std::string> names;
-  for (std::size_t i = 0; i < list.componentCount(); ++i) {
-    const auto& action = list.action(i);
-    SCOPED_TRACE(action.name());
-    EXPECT_TRUE(names.insert(action.name()).second) << "listed twice";
-    EXPECT_FALSE(action.caption().empty());
-    EXPECT_EQ(action.category(), "Window");
-    EXPECT_FALSE(action.enabled());
-  }
 }
 
 TEST_F(MainWindow, IsAResizableWindowThatOpensMaximised) {

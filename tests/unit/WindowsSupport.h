@@ -14,15 +14,15 @@
 #include "ui/ProgressBar.h"
 #include "ui/Timer.h"
 #include "web/WebBrowser.h"
-#include "windows/Main/FrmMain.h"
-#include "windows/Unit1/FrmRoot1.h"
+#include "windows/Launcher/LauncherWindow.h"
+#include "windows/Main/MainWindow.h"
 
 namespace testsupport {
 
 // The kind of a component as the tests name it; inert components give the kind they stand for.
 inline std::string kindOf(const ui::Component* c) {
   if (!c) return "(missing)";
-  if (dynamic_cast<const windows::TfrmMain*>(c)) return "TfrmMain";
+  if (dynamic_cast<const windows::MainWindow*>(c)) return "MainWindow";
   if (dynamic_cast<const ui::Label*>(c)) return "Label";
   if (dynamic_cast<const skin::UrlLabel*>(c)) return "UrlLabel";
   if (dynamic_cast<const skin::SkinButton*>(c)) return "SkinButton";

@@ -1,6 +1,26 @@
 #include "windows/Main/BrowserInputFilter.h"
 
+#include "ui/Application.h"
+#include "ui/ApplicationEvents.h"
+#include "ui/Form.h"
+#include "web/WebBrowser.h"
+
 namespace windows {
+
+void keepRightButtonFromPage(ui::Form& window, web::WebBrowser& browser) {
+  if (!ui::Application::current()) return;
+  window.own<ui::ApplicationEvents>("ApplicationEvents1", [&browser](GdkEvent* event, bool& handled) {
+    filterBrowserInput(browser, *event, handled);
+  });
+}
+
+void filterBrowserInput(web::WebBrowser& browser, GdkEvent& event, bool& handled) {
+  // Until the browser's window exists no window can lie inside it; asking for it earlier would
+  // realise a hidden window before its first size is known.
+  if (!browser.widget().get_realized()) return;
+  if (auto verdict = filterVerdict(isDescendant(event.any.window, browser.nativeWindow()), inputKind(event)))
+    handled = *verdict;
+}
 
 InputKind inputKind(const GdkEvent& event) {
   switch (event.type) {

@@ -1,7 +1,7 @@
 #pragma once
-// The main window's input filter: right-button presses and releases aimed at a window inside the
-// embedded browser are dropped before dispatch, so the page sees no right-button input. Events for
-// the browser control's own window, or anywhere else, pass.
+// The browser input filter of the main window and the site's windows: right-button presses and
+// releases aimed at a window inside the embedded browser are dropped before dispatch, so the page
+// sees no right-button input. Events for the browser control's own window, or anywhere else, pass.
 // GDK has no event of its own for a context-menu request: the keyboard's (Menu, Shift+F10) comes
 // as a key press, which passes; the page receives its DOM contextmenu event, and the browser
 // control opens no menu for it.
@@ -9,7 +9,22 @@
 
 #include <optional>
 
+namespace ui {
+class Form;
+}
+namespace web {
+class WebBrowser;
+}
+
 namespace windows {
+
+// Gives `window` its application-events component ("ApplicationEvents1"), which filters every
+// queued event of the application through filterBrowserInput() for as long as the window exists.
+// Without an application object there is no loop to filter, and nothing is placed.
+void keepRightButtonFromPage(ui::Form& window, web::WebBrowser& browser);
+
+// The filter for one queued event: sets `handled` for right-button input inside the browser.
+void filterBrowserInput(web::WebBrowser& browser, GdkEvent& event, bool& handled);
 
 enum class InputKind { RightButtonDown, RightButtonUp, Other };
 

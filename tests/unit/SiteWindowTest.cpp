@@ -1,4 +1,4 @@
-// The window for a page of the vendor's site that a page opened (TfrmPopup), made from the main
+// The window for a page of the vendor's site that a page opened (SiteWindow), made from the main
 // window's browser without an application object.
 #include <gtest/gtest.h>
 
@@ -11,59 +11,59 @@
 #include "WindowsSupport.h"
 #include "app/ProductFromBuild.h"
 #include "ui/Application.h"
-#include "windows/Main/FrmPopup.h"
+#include "windows/Main/SiteWindow.h"
 
 namespace {
 
-class PopupWindow : public testing::Test {
+class SiteWindow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(ui::Application::current(), nullptr);
-    main = std::make_unique<windows::TfrmMain>(app::product());
+    main = std::make_unique<windows::MainWindow>(app::product());
     opener = &main->component<web::WebBrowser>("WebBrowser1");
-    popup = std::make_unique<windows::TfrmPopup>(app::product(), *opener, main->window(), [this] { ++closed; });
+    siteWindow = std::make_unique<windows::SiteWindow>(app::product(), *opener, main->window(), [this] { ++closed; });
   }
   void TearDown() override {
-    popup.reset();
+    siteWindow.reset();
     main.reset();
   }
 
-  std::unique_ptr<windows::TfrmMain> main;
+  std::unique_ptr<windows::MainWindow> main;
   web::WebBrowser* opener = nullptr;
-  std::unique_ptr<windows::TfrmPopup> popup;
+  std::unique_ptr<windows::SiteWindow> siteWindow;
   int closed = 0;
 };
 
-TEST_F(PopupWindow, SharesItsOpenersEngineAndSettings) {
-  WebKitWebView* view = popup->browser().view();
+TEST_F(SiteWindow, SharesItsOpenersEngineAndSettings) {
+  WebKitWebView* view = siteWindow->browser().view();
   EXPECT_EQ(webkit_web_view_get_context(view), webkit_web_view_get_context(opener->view()));
   EXPECT_EQ(webkit_web_view_get_settings(view), webkit_web_view_get_settings(opener->view()));
   // Its own pages' windows open as the opener's do.
-  EXPECT_TRUE(static_cast<bool>(popup->browser().openWindow));
+  EXPECT_TRUE(static_cast<bool>(siteWindow->browser().openWindow));
 }
 
-TEST_F(PopupWindow, CaptionCarriesThePagesTitleAndClosingAsksNothing) {
-  webkit_web_view_load_html(popup->browser().view(), "<title>打印预览</title><p>preview</p>", "about:blank");
-  auto& frame = popup->component<skin::SkinFrame>("suiForm1");
+TEST_F(SiteWindow, CaptionCarriesThePagesTitleAndClosingAsksNothing) {
+  webkit_web_view_load_html(siteWindow->browser().view(), "<title>打印预览</title><p>preview</p>", "about:blank");
+  auto& frame = siteWindow->component<skin::SkinFrame>("suiForm1");
   ASSERT_TRUE(
       testsupport::runUntil([&] { return frame.caption() != app::product().caption; }, std::chrono::seconds(30)))
       << frame.caption();
   EXPECT_EQ(frame.caption(), app::product().caption + " - 打印预览");
-  EXPECT_EQ(popup->window().get_title(), "打印预览");
+  EXPECT_EQ(siteWindow->window().get_title(), "打印预览");
 
-  popup->show();
-  popup->close();  // a message box here would wait for an answer, and the test with it
+  siteWindow->show();
+  siteWindow->close();  // a message box here would wait for an answer, and the test with it
   EXPECT_EQ(closed, 1);
-  EXPECT_FALSE(popup->visible());
+  EXPECT_FALSE(siteWindow->visible());
 }
 
 // A page of the site that stops answering stops its opener too: they share one web process. The
 // popup's 重新加载 ends that process, and the main page must come back rather than stay dead.
-TEST_F(PopupWindow, EndingTheSharedProcessFromThePopupBringsBothPagesBack) {
+TEST_F(SiteWindow, EndingTheSharedProcessFromThePopupBringsBothPagesBack) {
   constexpr const char* kMainPage = "http://main.invalid/";
   constexpr const char* kPopupPage = "http://popup.invalid/";
   WebKitWebView* mainView = opener->view();
-  WebKitWebView* popupView = popup->browser().view();
+  WebKitWebView* popupView = siteWindow->browser().view();
   std::vector<std::string> mainLoads, popupLoads;
   auto record = +[](WebKitWebView* view, WebKitLoadEvent event, gpointer loads) {
     if (event == WEBKIT_LOAD_STARTED)
@@ -80,7 +80,7 @@ TEST_F(PopupWindow, EndingTheSharedProcessFromThePopupBringsBothPagesBack) {
   const gulong mainHandler = g_signal_connect(mainView, "load-changed", G_CALLBACK(record), &mainLoads);
   const gulong popupHandler = g_signal_connect(popupView, "load-changed", G_CALLBACK(record), &popupLoads);
 
-  popup->browser().restartPage();
+  siteWindow->browser().restartPage();
   const bool back = testsupport::runUntil(
       [&] {
         auto has = [](const std::vector<std::string>& loads, const char* page) {

@@ -4,12 +4,12 @@
 // title bar with the caption and the page's title. It keeps right-button input from its page as the
 // main window does, closes without a question (also when its page calls window.close()) and goes
 // with the main window.
-#include <webkit2/webkit2.h>
+#include <gtkmm/window.h>
 
 #include <functional>
 
 #include "skin/SkinFrame.h"
-#include "windows/Root/FrmRoot.h"
+#include "windows/Base/BaseWindow.h"
 
 namespace web {
 class WebBrowser;
@@ -17,7 +17,7 @@ class WebBrowser;
 
 namespace windows {
 
-class TfrmPopup : public TfrmRoot {
+class SiteWindow : public BaseWindow {
  public:
   // Size when the page names none.
   static constexpr int kDefaultWidth = 800;
@@ -25,22 +25,21 @@ class TfrmPopup : public TfrmRoot {
 
   // `centreOn` is the window the new one is centred on; `closed` runs once the window has closed
   // (its owner frees it later, outside the window's own handlers).
-  TfrmPopup(const Product& product, web::WebBrowser& opener, Gtk::Window& centreOn, std::function<void()> closed);
-  ~TfrmPopup() override;
+  SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Window& centreOn, std::function<void()> closed);
+  ~SiteWindow() override;
 
-  web::WebBrowser& browser() { return webBrowser1_; }
+  web::WebBrowser& browser() { return browser_; }
 
  protected:
-  void FormClose(ui::CloseAction& action) override;
+  void onCloseRequest(ui::CloseAction& action) override;
 
  private:
-  static void onReadyToShow(WebKitWebView* view, gpointer self);
-  static void onPageClose(WebKitWebView* view, gpointer self);
-  static void onTitle(WebKitWebView* view, GParamSpec*, gpointer self);
-  void filterInput(GdkEvent* message, bool& handled);
+  // The page is ready: the window appears at the size the page asked for, centred on its opener's.
+  void appear(int askedWidth, int askedHeight);
+  void showTitle(const std::string& title);
 
-  skin::SkinFrame& suiForm1_;
-  web::WebBrowser& webBrowser1_;
+  skin::SkinFrame& frame_;
+  web::WebBrowser& browser_;
   Gtk::Window& centreOn_;
   std::function<void()> closed_;
 };

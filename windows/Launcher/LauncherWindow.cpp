@@ -1,22 +1,18 @@
-#include "windows/Unit1/FrmRoot1.h"
+#include "windows/Launcher/LauncherWindow.h"
 
 #include <array>
 
 #include "platform/Log.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
-#include "windows/Main/FrmMain.h"
-#include "windows/Main/MainWindowEntry.h"
-#include "windows/Root/HeaderBand.h"
-
-windows::TfrmRoot1* frmRoot1 = nullptr;
-windows::TfrmMain* frmMain = nullptr;
+#include "windows/Base/HeaderBand.h"
+#include "windows/Launcher/MainWindowModule.h"
 
 namespace windows {
 namespace {
 
 ui::FormSettings formSettings() {
-  ui::FormSettings s = TfrmRoot::defaults();
+  ui::FormSettings s = BaseWindow::defaults();
   s.role = "TfrmRoot1";
   s.clientWidth = 456;
   s.clientHeight = 323;
@@ -55,75 +51,75 @@ constexpr std::array<LabelRow, 8> kModeTexts{{
     {"lbl9", {3, 283, 60, 12}, "反映出来。"},
 }};
 
-const ui::FontSpec kButtonFont{"Tahoma", 11, false, false, false, ui::clBlack};
+const ui::FontSpec kButtonFont{.family = "Tahoma", .pixels = 11, .color = ui::clBlack};
 
 }  // namespace
 
-TfrmRoot1::TfrmRoot1(const Product& product)
-    : TfrmRoot("frmRoot1", formSettings(), product),
-      mainFormFactory(createMainForm),
-      suiForm1_(skin::addFrame(*this, "suiForm1", skinSettings(product))),
-      panel1_(addHeaderBand(*this, {0, 20, 456, 79}, 1)),
-      suiButton1_(place<skin::SkinButton>(client(), {224, 118, 129, 82}, ui::Align::None, 2, "suiButton1", "连网模式",
-                                          kButtonFont, [this] { suiButton1Click(); })),
-      suiButton2_(place<skin::SkinButton>(client(), {224, 214, 129, 81}, ui::Align::None, 3, "suiButton2", "断网模式",
-                                          kButtonFont, [this] { suiButton2Click(); })),
-      progressBar1_(
-          place<ui::ProgressBar>(client(), {5, 301, 451, 17}, ui::Align::None, 4, "ProgressBar1", 0, 100, 10)),
-      timer1_(own<ui::Timer>("Timer1", 6000, [this] { Timer1Timer(); })),
-      timer2_(own<ui::Timer>("Timer2", 1000, [this] { Timer2Timer(); })) {
+LauncherWindow::LauncherWindow(const Product& product)
+    : BaseWindow("frmRoot1", formSettings(), product),
+      mainWindowFactory(loadMainWindow),
+      frame_(skin::addFrame(*this, "suiForm1", skinSettings(product))),
+      headerBand_(addHeaderBand(*this, {0, 20, 456, 79}, 1)),
+      onlineButton_(place<skin::SkinButton>(client(), {224, 118, 129, 82}, ui::Align::None, 2, "suiButton1", "连网模式",
+                                            kButtonFont, [this] { onModeChosen(); })),
+      offlineButton_(place<skin::SkinButton>(client(), {224, 214, 129, 81}, ui::Align::None, 3, "suiButton2",
+                                             "断网模式", kButtonFont, [this] { onOfflineModeChosen(); })),
+      progressBar_(place<ui::ProgressBar>(client(), {5, 301, 451, 17}, ui::Align::None, 4, "ProgressBar1", 0, 100, 10)),
+      handOverTimer_(own<ui::Timer>("Timer1", 6000, [this] { handOver(); })),
+      progressTimer_(own<ui::Timer>("Timer2", 1000, [this] { advanceProgress(); })) {
   placeModeTexts();
 }
 
-void TfrmRoot1::placeModeTexts() {
+void LauncherWindow::placeModeTexts() {
   // The contact caption stands beyond the band's right edge: it is not seen in the launcher.
-  place<ui::Label>(panel1_.layout(), {752, 24, 177, 19}, ui::Align::None, -1, "Label2", product().phoneCaption(),
-                   ui::FontSpec{"MS Sans Serif", 19, false, true, false, ui::clTeal}, ui::Justify::Right);
+  place<ui::Label>(headerBand_.layout(), {752, 24, 177, 19}, ui::Align::None, -1, "Label2", product().phoneCaption(),
+                   ui::FontSpec{.family = "MS Sans Serif", .pixels = 19, .italic = true, .color = ui::clTeal},
+                   ui::Justify::Right);
   for (const auto& row : kModeTexts)
     place<ui::Label>(client(), row.bounds, ui::Align::None, -1, row.name, row.text, font());
 }
 
-TfrmRoot1::~TfrmRoot1() {
-  destroyComponents();  // the main windows it owns go first, while frmMain still names one of them
-  if (frmRoot1 == this) frmRoot1 = nullptr;
+LauncherWindow::~LauncherWindow() {
+  mainWindow_ = nullptr;
+  destroyComponents();  // the main window it owns goes with it
 }
 
-void TfrmRoot1::suiButton1Click() {
+void LauncherWindow::onModeChosen() {
   // One main window per run: once a mode is chosen the buttons no longer act.
   if (modeChosen_) return;
   modeChosen_ = true;
-  suiButton1_.widget().set_sensitive(false);
-  suiButton2_.widget().set_sensitive(false);
+  onlineButton_.widget().set_sensitive(false);
+  offlineButton_.widget().set_sensitive(false);
   try {
-    frmMain = &mainFormFactory(*this, product());  // created hidden; it starts loading the start page at once
+    mainWindow_ = &mainWindowFactory(*this, product());  // created hidden; it starts loading the start page at once
   } catch (const std::exception& e) {
     // Without its main window the program cannot go on: say so, and let the user try again.
     platform::logWarning("the main window cannot be loaded: %s", e.what());
     modeChosen_ = false;
-    suiButton1_.widget().set_sensitive(true);
-    suiButton2_.widget().set_sensitive(true);
+    onlineButton_.widget().set_sensitive(true);
+    offlineButton_.widget().set_sensitive(true);
     ui::messageBox(&window(), std::string("主窗口无法加载，程序安装可能不完整。\n") + e.what(), "错误",
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  timer1_.setEnabled(true);
-  timer2_.setEnabled(true);
+  handOverTimer_.setEnabled(true);
+  progressTimer_.setEnabled(true);
 }
 
-void TfrmRoot1::suiButton2Click() {
-  suiButton1_.click();
+void LauncherWindow::onOfflineModeChosen() {
+  onlineButton_.click();
 }
 
-void TfrmRoot1::Timer1Timer() {
+void LauncherWindow::handOver() {
   // The hand-over happens once: later ticks would pull a minimised main window back to the front.
-  timer1_.setEnabled(false);
-  timer2_.setEnabled(false);
-  frmMain->bringToFront();
+  handOverTimer_.setEnabled(false);
+  progressTimer_.setEnabled(false);
+  mainWindow_->takeOver();
   hide();
 }
 
-void TfrmRoot1::Timer2Timer() {
-  progressBar1_.stepIt();
+void LauncherWindow::advanceProgress() {
+  progressBar_.stepIt();
 }
 
 }  // namespace windows

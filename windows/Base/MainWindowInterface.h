@@ -1,0 +1,28 @@
+#pragma once
+// What the launcher needs of the window it hands over to. The main window lives in a module of its
+// own (with the web engine), loaded when a mode is chosen; this interface and the module's entry
+// point are all the launcher and the program's entry see of it.
+#include <functional>
+
+#include "ui/Component.h"
+#include "windows/Base/Product.h"
+
+namespace windows {
+
+class MainWindowInterface {
+ public:
+  // Shows the window, maximised, and raises it to the top of the window order.
+  virtual void takeOver() = 0;
+  virtual bool onScreen() const = 0;
+
+ protected:
+  ~MainWindowInterface() = default;  // owned and freed as a component of its owner
+};
+
+// Makes a main window owned by `owner`, hidden, already loading its start page.
+using MainWindowFactory = std::function<MainWindowInterface&(ui::Component& owner, const Product& product)>;
+
+}  // namespace windows
+
+// The module's entry point: a main window owned by `owner`.
+extern "C" windows::MainWindowInterface* main_window_create(ui::Component* owner, const windows::Product* product);

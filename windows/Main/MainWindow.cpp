@@ -1,0 +1,123 @@
+#include "windows/Main/MainWindow.h"
+
+#include <glibmm/main.h>
+
+#include "skin/StatusBar.h"
+#include "skin/UrlLabel.h"
+#include "ui/Application.h"
+#include "ui/Label.h"
+#include "ui/MessageBox.h"
+#include "ui/Picture.h"
+#include "web/WebBrowser.h"
+#include "web/WebEngine.h"
+#include "windows/Base/HeaderBand.h"
+#include "windows/Base/KeptInventory.h"
+#include "windows/Main/BrowserInputFilter.h"
+#include "windows/Main/SiteWindow.h"
+
+// The module's entry point: the launcher creates its main window through it.
+extern "C" windows::MainWindowInterface* main_window_create(ui::Component* owner, const windows::Product* product) {
+  return &owner->own<windows::MainWindow>(*product);
+}
+
+namespace windows {
+namespace {
+
+ui::FormSettings formSettings() {
+  ui::FormSettings s = BaseWindow::defaults();
+  s.role = "TfrmMain";
+  s.clientWidth = 789;
+  s.clientHeight = 775;
+  s.minWidth = 130;
+  s.minHeight = 50;
+  s.resizable = true;
+  s.maximized = true;
+  s.color = skin::kSkinGrey;
+  return s;
+}
+
+skin::SkinFrameSettings skinSettings(const Product& product) {
+  skin::SkinFrameSettings s;
+  s.caption = product.caption;
+  s.menuBarHeight = 29;  // with the 20-pixel title bar: the first 49 pixels
+  s.buttonTop = 2;
+  return s;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const Product& product)
+    : BaseWindow("frmMain", formSettings(), product),
+      frame_(skin::addFrame(*this, "suiMDIForm1", skinSettings(product))),
+      headerBand_(addHeaderBand(*this, {0, 49, 789, 79}, 4)),
+      browser_(placePageArea()) {
+  placeContactPanel();
+  placeWindowCommands(*this);
+  keepRightButtonFromPage(*this, browser_);
+  browser_.navigate(product.startUrl);  // while the window is still hidden
+}
+
+web::WebBrowser& MainWindow::placePageArea() {
+  place<skin::StatusBar>(client(), {0, 756, 789, 19}, ui::Align::Bottom, -1, "suiStatusBar1",
+                         std::vector<int>{180, 200, 150, 50}, skin::kSkinGrey);
+  // The watermark lies beneath the browser, which covers it.
+  place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1", product().pictures.background);
+  auto* app = ui::Application::current();
+  auto& browser = place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1",
+                                         app ? &web::WebEngine::of(*app, product().web) : nullptr);
+  // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
+  browser.setContextMenuEnabled(false);
+  browser.openWindow = [this](web::WebBrowser& opener) { return openSiteWindow(opener); };
+  return browser;
+}
+
+void MainWindow::placeContactPanel() {
+  auto& contact = place<ui::Panel>(headerBand_.layout(), {500, 1, 288, 77}, ui::Align::Right, 0, "Panel2",
+                                   ui::Rect{500, 1, 288, 77}, ui::clWindow);
+  place<ui::Label>(
+      contact.layout(), {0, 30, 192, 19}, ui::Align::None, -1, "Label2", product().phoneCaption(),
+      ui::FontSpec{.family = "MS Sans Serif", .pixels = 19, .bold = true, .italic = true, .color = ui::clTeal},
+      ui::Justify::Right);
+  place<skin::UrlLabel>(
+      contact.layout(), {65, 55, 112, 17}, ui::Align::None, -1, "suiURLLabel1", product().siteHost, product().siteHost,
+      ui::FontSpec{.family = "Tahoma", .pixels = 14, .underline = true, .color = ui::clBlue}, ui::clRed);
+}
+
+web::WebBrowser* MainWindow::openSiteWindow(web::WebBrowser& opener) {
+  auto siteWindow = std::make_unique<SiteWindow>(product(), opener, window(), [this] {
+    // Freed from the main loop: the close may come from inside the window's own handlers.
+    if (!siteWindowRelease_.connected())
+      siteWindowRelease_ = Glib::signal_idle().connect([this] {
+        releaseClosedSiteWindows();
+        return false;
+      });
+  });
+  siteWindows_.push_back(std::move(siteWindow));
+  return &siteWindows_.back()->browser();
+}
+
+void MainWindow::releaseClosedSiteWindows() {
+  std::erase_if(siteWindows_, [](const std::unique_ptr<SiteWindow>& window) { return !window->visible(); });
+}
+
+MainWindow::~MainWindow() {
+  // The site's windows go with the main window, before the browser they were opened from.
+  siteWindowRelease_.disconnect();
+  siteWindows_.clear();
+  destroyComponents();
+}
+
+void MainWindow::reopenStartPage() {
+  browser_.navigate(product().startUrl);
+}
+
+void MainWindow::onCloseRequest(ui::CloseAction& action) {
+  const int answer = ui::messageBox(&window(), "确实要退出系统吗？", "提示", ui::MB_YESNO | ui::MB_ICONINFORMATION);
+  if (answer == ui::IDNO) {
+    action = ui::CloseAction::None;
+    return;
+  }
+  if (auto* app = ui::Application::current()) app->terminate();
+}
+
+}  // namespace windows

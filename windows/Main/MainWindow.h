@@ -1,0 +1,51 @@
+#pragma once
+// The main window: the header band, the embedded browser showing the start page, the status bar,
+// and the question before the program ends.
+#include <sigc++/connection.h>
+
+#include <memory>
+#include <vector>
+
+#include "skin/SkinFrame.h"
+#include "ui/Panel.h"
+#include "windows/Base/BaseWindow.h"
+#include "windows/Base/MainWindowInterface.h"
+
+namespace web {
+class WebBrowser;
+}
+
+namespace windows {
+
+class SiteWindow;
+
+class MainWindow : public BaseWindow, public MainWindowInterface {
+ public:
+  explicit MainWindow(const Product& product);
+  ~MainWindow() override;
+
+  void takeOver() override { bringToFront(); }
+  bool onScreen() const override { return visible(); }
+
+  // Navigates the browser to the start page again.
+  void reopenStartPage();
+
+ protected:
+  // The exit question: No keeps the window open, Yes ends the program.
+  void onCloseRequest(ui::CloseAction& action) override;
+
+ private:
+  void placeContactPanel();
+  web::WebBrowser& placePageArea();
+  // The window for a page of the site that the page opened; freed once it has closed.
+  web::WebBrowser* openSiteWindow(web::WebBrowser& opener);
+  void releaseClosedSiteWindows();
+
+  skin::SkinFrame& frame_;
+  ui::Panel& headerBand_;
+  web::WebBrowser& browser_;
+  std::vector<std::unique_ptr<SiteWindow>> siteWindows_;
+  sigc::connection siteWindowRelease_;
+};
+
+}  // namespace windows

@@ -1,0 +1,73 @@
+#include "windows/Main/SiteWindow.h"
+
+#include <algorithm>
+
+#include "web/WebBrowser.h"
+#include "windows/Main/BrowserInputFilter.h"
+
+namespace windows {
+namespace {
+
+ui::FormSettings formSettings() {
+  ui::FormSettings s = BaseWindow::defaults();
+  s.role = "TfrmPopup";
+  s.clientWidth = SiteWindow::kDefaultWidth;
+  s.clientHeight = SiteWindow::kDefaultHeight;
+  s.minWidth = 130;
+  s.minHeight = 50;
+  s.resizable = true;
+  return s;
+}
+
+skin::SkinFrameSettings skinSettings(const Product& product) {
+  skin::SkinFrameSettings s;
+  s.caption = product.caption;
+  return s;
+}
+
+}  // namespace
+
+SiteWindow::SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Window& centreOn,
+                       std::function<void()> closed)
+    : BaseWindow("frmPopup", formSettings(), product),
+      frame_(skin::addFrame(*this, "suiForm1", skinSettings(product))),
+      browser_(place<web::WebBrowser>(client(), {0, 20, kDefaultWidth, kDefaultHeight - 20}, ui::Align::Client, 0,
+                                      "WebBrowser1", opener)),
+      centreOn_(centreOn),
+      closed_(std::move(closed)) {
+  browser_.setContextMenuEnabled(false);
+  browser_.onReadyToShow = [this](int width, int height) { appear(width, height); };
+  browser_.onCloseRequest = [this] { close(); };
+  browser_.onTitleChanged = [this](const std::string& title) { showTitle(title); };
+  keepRightButtonFromPage(*this, browser_);
+}
+
+SiteWindow::~SiteWindow() {
+  destroyComponents();
+}
+
+void SiteWindow::appear(int askedWidth, int askedHeight) {
+  // The size the page asked for (window.open's features), else the default; centred on the main window.
+  const int width = askedWidth > 0 ? std::max(askedWidth, settings().minWidth) : kDefaultWidth;
+  const int height = askedHeight > 0 ? std::max(askedHeight, settings().minHeight) : kDefaultHeight;
+  window().set_transient_for(centreOn_);
+  window().resize(width, height);
+  int x = 0, y = 0, w = 0, h = 0;
+  centreOn_.get_position(x, y);
+  centreOn_.get_size(w, h);
+  window().move(x + (w - width) / 2, y + (h - height) / 2);
+  bringToFront();
+}
+
+void SiteWindow::showTitle(const std::string& title) {
+  const std::string& caption = product().caption;
+  frame_.setCaption(title.empty() ? caption : caption + " - " + title);
+  window().set_title(title.empty() ? product().title : title);
+}
+
+void SiteWindow::onCloseRequest(ui::CloseAction& action) {
+  action = ui::CloseAction::Hide;
+  if (closed_) closed_();
+}
+
+}  // namespace windows
