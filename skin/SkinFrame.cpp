@@ -138,6 +138,7 @@ void SkinFrame::buildMenu() {
       {"关闭(_C)", [this] { requestClose_(); }, [] { return true; }},
   };
   for (const auto& entry : entries) {
+    if (!entry.text) ownCommandsEnd_ = static_cast<int>(menu_.get_children().size());
     if (!entry.text) {
       menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
       continue;
@@ -149,6 +150,20 @@ void SkinFrame::buildMenu() {
   }
   menu_.show_all();
   menu_.attach_to_widget(bar_);
+}
+
+Gtk::MenuItem& SkinFrame::addMenuCommand(const std::string& text, std::function<void()> run) {
+  if (!hasOwnCommands_) {  // the window commands, a separator, the window's own, a separator, 关闭
+    auto* separator = Gtk::make_managed<Gtk::SeparatorMenuItem>();
+    separator->show();
+    menu_.insert(*separator, ownCommandsEnd_++);
+    hasOwnCommands_ = true;
+  }
+  auto* item = Gtk::make_managed<Gtk::MenuItem>(text, true);
+  item->signal_activate().connect(std::move(run));
+  item->show();
+  menu_.insert(*item, ownCommandsEnd_++);
+  return *item;
 }
 
 void SkinFrame::popupWindowMenu(const GdkEvent* trigger) {

@@ -51,6 +51,9 @@ class SkinFrame : public ui::Component {
   Gtk::Widget& titleBar() { return bar_; }
   Gtk::Widget& menuBand() { return band_; }
   void popupWindowMenu(const GdkEvent* trigger);
+  // Adds a command of the window's own to the window menu: in the order added, between the window
+  // commands and 关闭, set apart by separators. `text` may carry a mnemonic ("查找(_F)").
+  Gtk::MenuItem& addMenuCommand(const std::string& text, std::function<void()> run);
   void toggleMaximized();
   // Paints the frame border over the window's edge.
   void drawBorder(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) const;
@@ -73,6 +76,8 @@ class SkinFrame : public ui::Component {
   Gtk::Label caption_;
   Gtk::DrawingArea band_;
   Gtk::Menu menu_;
+  int ownCommandsEnd_ = 0;  // where the next command of the window's own goes in the menu
+  bool hasOwnCommands_ = false;
   TitleButton* maxButton_ = nullptr;
   TitleButton* controlBox_ = nullptr;
 };
