@@ -9,7 +9,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-port=38931
+# The page server's port (session.py's DEFAULT_PORT): below the ephemeral range (32768-60999), so that no client
+# connection of the run can hold it.
+port=27931
 build=build-bench
 
 # The program's build and display packages, the peers, the chart tool and the X bindings.
