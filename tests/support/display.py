@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import weakref
 from pathlib import Path
 
 if __package__ in (None, ""):  # run as a script: make the package importable
@@ -438,17 +439,46 @@ def tail(path, size=2000):
     return data[-size:].decode(errors="replace")
 
 
-def start_xvfb(width, height, depth=24, log=os.devnull, numbers=(None,), args=()):
-    """Xvfb on the first of numbers whose display is free (None: the first free one, as Xvfb finds it), in a
-    process group of its own with stderr to log. Returns (":N", process)."""
-    for number in numbers:
-        if number is not None and (Path(f"/tmp/.X{number}-lock").exists()
-                                   or Path(f"/tmp/.X11-unix/X{number}").exists()):
+# Display numbers tried when the caller names none. Xvfb's own choice (-displayfd without a number) only sees the
+# servers of its network namespace, so an end-to-end module in a namespace of its own would take a number another
+# namespace's server uses and replace that server's socket file; the lock files below are seen by every namespace.
+_DISPLAY_NUMBERS = range(20, 130)
+
+
+def _claim_display(number):
+    """Takes display number's lock file, as X servers do, for this process; a lock whose owner has gone is taken
+    over. False when another process holds the number."""
+    lock = Path(f"/tmp/.X{number}-lock")
+    for _ in range(2):
+        try:
+            fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            try:
+                owner = int(lock.read_text().strip())
+            except (OSError, ValueError):
+                return False
+            if owner <= 0 or Path(f"/proc/{owner}").exists():
+                return False
+            lock.unlink(missing_ok=True)
             continue
+        with os.fdopen(fd, "w") as f:
+            f.write(f"{os.getpid():10d}\n")
+        return True
+    return False
+
+
+def start_xvfb(width, height, depth=24, log=os.devnull, numbers=None, args=()):
+    """Xvfb on the first of numbers whose display is free (None: the first free one of a range kept for tests), in
+    a process group of its own with stderr to log. The display's lock file is this process's until the server's
+    process object goes. Returns (":N", process)."""
+    for number in numbers if numbers is not None else _DISPLAY_NUMBERS:
+        if Path(f"/tmp/.X11-unix/X{number}").exists() or not _claim_display(number):
+            continue
+        lock = Path(f"/tmp/.X{number}-lock")
         rfd, wfd = os.pipe()
         try:
-            xvfb = _spawn(["Xvfb", *([f":{number}"] if number is not None else []), "-displayfd", str(wfd),
-                           "-screen", "0", f"{width}x{height}x{depth}", "-nolisten", "tcp", "-noreset", *args],
+            xvfb = _spawn(["Xvfb", f":{number}", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x{depth}",
+                           "-nolisten", "tcp", "-noreset", *args],
                           log, pass_fds=(wfd,))
             os.close(wfd)
             wfd = None
@@ -458,9 +488,11 @@ def start_xvfb(width, height, depth=24, log=os.devnull, numbers=(None,), args=()
             if wfd is not None:
                 os.close(wfd)
         if ready and xvfb.poll() is None:
+            weakref.finalize(xvfb, lock.unlink, missing_ok=True)
             return ":" + ready, xvfb
         _terminate_group(xvfb)
-    raise RuntimeError(f"Xvfb did not report a display number; log: {tail(log)}")
+        lock.unlink(missing_ok=True)
+    raise RuntimeError(f"Xvfb did not start on any free display; log: {tail(log)}")
 
 
 def main(argv):
