@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kMaxExtensionBytes = 32;
 
 std::string_view trimSpaces(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && g_ascii_isspace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && g_ascii_isspace(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -50,8 +50,9 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
 
 std::string safeFileName(std::string_view suggested, std::size_t maxBytes) {
   gchar* valid = g_utf8_make_valid(suggested.data(), static_cast<gssize>(suggested.size()));
+  const std::string_view trimmed = trimSpaces(valid);
   std::string cleaned;
-  for (const gchar* p = valid; *p; p = g_utf8_next_char(p)) {
+  for (const gchar* p = trimmed.data(); p < trimmed.data() + trimmed.size(); p = g_utf8_next_char(p)) {
     const gunichar c = g_utf8_get_char(p);
     if (c == '/' || g_unichar_iscntrl(c))
       cleaned += '_';
@@ -59,7 +60,7 @@ std::string safeFileName(std::string_view suggested, std::size_t maxBytes) {
       cleaned.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
   }
   g_free(valid);
-  const std::string_view name = trimSpaces(cleaned);
+  const std::string_view name = cleaned;
   if (name.empty() || name == "." || name == "..") return "download";
   if (name.size() <= maxBytes) return std::string(name);
   const auto [stem, extension] = splitExtension(name);
