@@ -80,8 +80,11 @@ std::string partialPathFor(const std::string& target, std::size_t maxBytes) {
   g_free(base);
   for (int n = 0;; ++n) {
     const std::string suffix = n == 0 ? ".part" : std::string(".").append(std::to_string(n)).append(".part");
-    const std::string candidate = folder + "/" + std::string(utf8Prefix(name, maxBytes - suffix.size())) + suffix;
-    if (!g_file_test(candidate.c_str(), G_FILE_TEST_EXISTS)) return candidate;
+    const std::size_t room = maxBytes - suffix.size() - kEngineDownloadSuffix.size();
+    const std::string candidate = folder + "/" + std::string(utf8Prefix(name, room)) + suffix;
+    const std::string engines = candidate + std::string(kEngineDownloadSuffix);
+    if (!g_file_test(candidate.c_str(), G_FILE_TEST_EXISTS) && !g_file_test(engines.c_str(), G_FILE_TEST_EXISTS))
+      return candidate;
   }
 }
 

@@ -22,8 +22,11 @@ std::string numberedFileName(std::string_view name, int n, std::size_t maxBytes 
 // The longest start of `text` of at most maxBytes that ends on a character boundary.
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 
+// WebKit writes a download to its destination's name plus this and renames it once complete.
+inline constexpr std::string_view kEngineDownloadSuffix = ".wkdownload";
+
 // A free name for the temporary file beside `target` ("report.txt.part", "report.txt.1.part", ...),
-// shortened when the target's own name leaves no room for the suffix.
+// shortened when the target's own name leaves no room for the suffix and the engine's own.
 std::string partialPathFor(const std::string& target, std::size_t maxBytes = kNameMaxBytes);
 
 // The most bytes a file name may have in this folder (255 where the system does not say).

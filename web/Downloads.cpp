@@ -72,6 +72,12 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
   return g_rename(from.c_str(), to.c_str()) == 0;
 }
 
+// The temporary file and the engine's own beside it.
+void removePartial(const std::string& partial) {
+  g_unlink(partial.c_str());
+  g_unlink((partial + std::string(kEngineDownloadSuffix)).c_str());
+}
+
 }  // namespace
 
 std::string missingData(guint status, guint64 promised, guint64 received, bool encoded) {
@@ -95,11 +101,12 @@ DownloadSaver::DownloadSaver(WebKitWebContext* context, AskTarget ask, Tell tell
 
 DownloadSaver::~DownloadSaver() {
   g_signal_handlers_disconnect_by_data(context_, this);
-  // Downloads still running when the program ends (the exit question named them) leave nothing.
+  // Downloads still running when the program ends (the exit question named them) leave nothing,
+  // though the engine's network process may go before it hears of the cancel.
   for (auto& [download, saving] : saving_) {
     g_signal_handlers_disconnect_by_data(download, this);
     webkit_download_cancel(download);
-    g_unlink(saving.partial.c_str());
+    removePartial(saving.partial);
   }
 }
 
@@ -209,7 +216,7 @@ void DownloadSaver::onFailed(WebKitDownload* download, GError* error, gpointer s
   it->second.problem = failureReason(error);
   it->second.detail = error ? error->message : "failed";
   it->second.cancelled = it->second.problem.empty();
-  g_unlink(it->second.partial.c_str());
+  removePartial(it->second.partial);
 }
 
 void DownloadSaver::onFinished(WebKitDownload* download, gpointer self) {
@@ -232,7 +239,7 @@ void DownloadSaver::onFinished(WebKitDownload* download, gpointer self) {
       saving.detail = "received " + std::to_string(received) + " of " + std::to_string(promised) + " bytes";
   }
   if (!saving.problem.empty()) {
-    g_unlink(saving.partial.c_str());
+    removePartial(saving.partial);
     platform::logWarning("download of %s not saved: %s", saving.target.c_str(), saving.detail.c_str());
     saver->tell(download, saving.target, saving.problem);
     return;
@@ -240,7 +247,7 @@ void DownloadSaver::onFinished(WebKitDownload* download, gpointer self) {
   const std::string saved = saver->putInPlace(saving);
   if (saved.empty()) {
     platform::logWarning("download not saved as %s: %s", saving.target.c_str(), g_strerror(errno));
-    g_unlink(saving.partial.c_str());
+    removePartial(saving.partial);
     saver->tell(download, saving.target, "无法保存到所选的位置");
     return;
   }

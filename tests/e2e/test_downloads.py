@@ -90,9 +90,12 @@ class DownloadCase(WebTestCase):
                       f"{ {k: len(v) for k, v in expected.items()} }" + self.diag())
 
     def part_reaches(self, name, size):
-        part = self.folder / f"{name}.part"
-        self.assertTrue(h.wait_until(lambda: part.exists() and part.stat().st_size >= size, 15, 0.1),
-                        f"{part.name} did not reach {size} bytes: {sorted(self.files())}" + self.diag())
+        """Waits until the download to `name` has written `size` bytes beside it (to "<name>.part", or to the
+        engine's own file for it, "<name>.part.wkdownload")."""
+        def written():
+            return max((p.stat().st_size for p in self.folder.glob(f"{name}.part*") if p.exists()), default=0)
+        self.assertTrue(h.wait_until(lambda: written() >= size, 15, 0.1),
+                        f"{name} did not reach {size} bytes: {sorted(self.files())}" + self.diag())
 
     def save_with(self, main, link, *answers):
         """Clicks a link, answers the save dialog with these keys and waits until the dialog has gone."""
@@ -178,6 +181,7 @@ class DownloadTest(DownloadCase):
                             else:
                                 d.key(answer, dialog)
                         self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
+                    self.assertIsNotNone(self.server.wait_for_request("/download", 10, nth=asked + 1), self.diag())
                     self.assertEqual(len(self.server.requests_for("/download")), asked + 1, self.diag())
                     self.gate.set()
                     if route in ("broken", "broken_http10", "chunked_cut"):
@@ -197,14 +201,16 @@ class DownloadTest(DownloadCase):
                         self.assertIn(notice[1], got[0][1])
                     self.assertEqual(self.display.viewable(title=SAVE_TITLE), [], "a save dialog is left open")
             self.assertTrue(app.running(), self.diag())
-            strays = [str(p) for p in self.folder.parent.glob("*.part")] + list(map(str, self.folder.glob("*.part")))
+            strays = [str(p) for p in (*self.folder.parent.glob("*.part*"), *self.folder.glob("*.part*"))]
             self.assertEqual(strays, [])
 
             # "打开文件夹" on a completion notice opens the folder.
             done = next(n for n in self.recorder.sent() if n["summary"] == SAVED)
             self.assertEqual(done["actions"], ["open-folder", "打开文件夹"])
             self.recorder.click(done["id"], "open-folder")
-            self.assertEqual(self.browser.wait_for_urls(10), [self.folder.as_uri()], self.diag())
+            opened = self.browser.wait_for_urls(10)
+            self.assertEqual(len(opened), 1, self.diag())
+            self.assertIn(opened[0], (str(self.folder), self.folder.as_uri()))  # GIO gives a local file by its path
 
     def test_two_downloads_of_one_name_get_two_files_and_quitting_names_those_that_run(self):
         d = self.display

@@ -117,16 +117,17 @@ TEST_F(PartialPath, IsAFreeNameBesideTheTarget) {
   EXPECT_EQ(web::partialPathFor(target), target + ".2.part");
 }
 
-TEST_F(PartialPath, OfATargetAtTheNameLimitIsShortenedToFit) {
+TEST_F(PartialPath, LeavesRoomForTheEnginesSuffixAndSkipsItsFiles) {
   const std::string name = repeat("报", 85);  // 255 bytes
   const std::string target = dir_ + "/" + name;
+  const std::string engine(web::kEngineDownloadSuffix);
   std::string partial = web::partialPathFor(target);
-  EXPECT_EQ(partial, dir_ + "/" + repeat("报", 83) + ".part");
-  make(partial);
+  EXPECT_EQ(partial, dir_ + "/" + repeat("报", 79) + ".part");
+  make(partial + engine);  // the file system takes the engine's name for it
   partial = web::partialPathFor(target);
-  EXPECT_EQ(partial, dir_ + "/" + repeat("报", 82) + ".1.part");
-  make(partial);  // the file system takes it
-  EXPECT_TRUE(g_file_test(partial.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ(partial, dir_ + "/" + repeat("报", 79) + ".1.part");
+  make(partial + engine);
+  EXPECT_TRUE(g_file_test((partial + engine).c_str(), G_FILE_TEST_EXISTS));
 }
 
 TEST(DownloadCompleteness, OnlyAWholeFileFromASuccessfulAnswerIsComplete) {
