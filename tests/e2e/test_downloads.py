@@ -244,11 +244,10 @@ class DownloadTest(DownloadCase):
             self.window(title=DIALOG_TITLE, timeout=5, viewable=False)
             told = len(self.recorder.sent())
             self.gate.set()
-            self.settle_on({"report.txt": REPORT, "report (1).txt": REPORT, "report (2).txt": REPORT})
+            names = ("report (1).txt", "report (2).txt", "report.txt")
+            self.settle_on({name: REPORT for name in names})
             self.recorder.wait_for(told + 3, 10)
-            self.assertEqual(sorted(self.notices(told)), [
-                (SAVED, f"“{name}”已保存到 {self.folder}。") for name in ("report (1).txt", "report (2).txt",
-                                                                         "report.txt")])
+            self.assertEqual(sorted(self.notices(told)), [(SAVED, f"“{name}”已保存到 {self.folder}。") for name in names])
 
             # "Yes" ends the download with the program and leaves nothing behind.
             for path in self.folder.iterdir():
