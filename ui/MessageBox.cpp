@@ -61,9 +61,11 @@ int messageBoxCode(int gtkResponse, unsigned flags) {
   }
 }
 
-int messageBox(Gtk::Window* parent, const std::string& text, const std::string& caption, unsigned flags) {
+int messageBox(Gtk::Window* parent, const std::string& text, const std::string& caption, unsigned flags,
+               const std::string& detail) {
   Gtk::MessageDialog dialog(text, false, messageType(flags), Gtk::BUTTONS_NONE, true);
   if (parent) dialog.set_transient_for(*parent);
+  if (!detail.empty()) dialog.set_secondary_text(detail);
   dialog.set_title(caption);
   dialog.set_role("MessageBox");
   // GTK 3 message dialogs show no icon of their own; the box shows the one its flags ask for.

@@ -16,7 +16,9 @@ inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 // button counts as the negative answer (Cancel, or No when there is no Cancel).
 int messageBoxCode(int gtkResponse, unsigned flags);
 
-// Shows the box modal over `parent` (may be null) and returns the answer's code.
-int messageBox(Gtk::Window* parent, const std::string& text, const std::string& caption, unsigned flags);
+// Shows the box modal over `parent` (may be null) and returns the answer's code. A `detail`, when
+// given, stands in smaller type beneath the text.
+int messageBox(Gtk::Window* parent, const std::string& text, const std::string& caption, unsigned flags,
+               const std::string& detail = {});
 
 }  // namespace ui

@@ -1,45 +1,102 @@
 #pragma once
-// Downloads of a web context: each asks where to save with the standard save dialog (suggested
-// name, the user's Downloads folder first). The data goes to a temporary file beside the target
-// and replaces the target only once complete, so an existing file is never lost to a failed or
-// cancelled download, and no partial file is left behind.
+// Downloads of a web context: each asks where to save with the standard save dialog (a name the
+// file system takes, the user's Downloads folder first). A download's target is reserved from the
+// moment it is chosen, so two downloads of one name get distinct names or the user's answer, never
+// one over the other. The data goes to a temporary file beside the target, which becomes the target
+// only when the engine reports the download complete with every byte its headers promised; an
+// existing file is replaced only where the user said so. What became of each download is told
+// (Tell), and the running ones are listed for progress displays and the exit question.
+#include <sigc++/signal.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <map>
 #include <string>
-#include <unordered_map>
+#include <vector>
+
+#include "platform/GObjectPtr.h"
+#include "web/DownloadNames.h"
 
 namespace web {
 
+// A download under way.
+struct RunningDownload {
+  std::string name;  // the file's name, as the user chose it
+  guint64 received = 0;
+  guint64 total = 0;  // what the server promised; 0 when it did not say
+  // How far it is, 0..1; negative when the total is unknown.
+  double fraction() const { return total ? static_cast<double>(received) / static_cast<double>(total) : -1.0; }
+};
+
+// What became of a download the user chose a place for.
+struct DownloadOutcome {
+  std::string target;                        // where the file is (saved) or would have been (failed)
+  std::string problem;                       // why it was not saved, in the user's words; empty when saved
+  platform::GObjectPtr<WebKitWebView> view;  // the page it came from, when known
+};
+
 class DownloadSaver {
  public:
-  // Asks for the target path; "" cancels the download.
-  using AskTarget = std::function<std::string(WebKitDownload* download, const std::string& suggested)>;
+  // Asks where to save a download, starting in `folder` with `name`; "" cancels the download. A
+  // target another download is writing may not be chosen: for one, `taken` gives the name to offer
+  // instead (and "" for a free target).
+  using Busy = std::function<std::string(const std::string& path)>;
+  using AskTarget = std::function<std::string(WebKitDownload* download, const std::string& folder,
+                                              const std::string& name, const Busy& taken)>;
+  using Tell = std::function<void(const DownloadOutcome&)>;
 
-  explicit DownloadSaver(WebKitWebContext* context, AskTarget ask = askWithSaveDialog);
+  explicit DownloadSaver(WebKitWebContext* context, AskTarget ask = askWithSaveDialog, Tell tell = {});
   ~DownloadSaver();
   DownloadSaver(const DownloadSaver&) = delete;
   DownloadSaver& operator=(const DownloadSaver&) = delete;
 
-  static std::string askWithSaveDialog(WebKitDownload* download, const std::string& suggested);
+  static std::string askWithSaveDialog(WebKitDownload* download, const std::string& folder, const std::string& name,
+                                       const Busy& taken);
+
+  // The downloads under way, oldest first.
+  std::vector<RunningDownload> running() const;
+  // Emitted when a download starts, advances by a percent (or a mebibyte when its size is unknown)
+  // and when it ends.
+  sigc::signal<void()>& signalProgress() { return progress_; }
 
  private:
   struct Saving {
+    platform::GObjectPtr<WebKitDownload> download;
     std::string target;
     std::string partial;
-    bool failed = false;
+    bool replaces = false;  // the target existed and the user chose to replace it
+    unsigned long order = 0;
+    guint64 shownStep = 0;  // the progress step last announced
+    std::string problem;    // set when the engine reported a failure, for the user
+    std::string detail;     // and for the log
+    bool cancelled = false;
   };
   static void onStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
   static gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
-  static void onFailed(WebKitDownload* download, GError*, gpointer self);
+  static void onReceivedData(WebKitDownload* download, guint64, gpointer self);
+  static void onFailed(WebKitDownload* download, GError* error, gpointer self);
   static void onFinished(WebKitDownload* download, gpointer self);
+  bool reserved(const std::string& path) const;
+  // `name` in `folder`, or its first numbered name that neither a download nor a file holds.
+  std::string freeName(const std::string& folder, const std::string& name) const;
+  // Moves a complete download to its target; returns where it went, "" when it could not.
+  std::string putInPlace(const Saving& saving) const;
+  void tell(WebKitDownload* download, const std::string& target, const std::string& problem) const;
 
   WebKitWebContext* context_;
   AskTarget ask_;
-  std::unordered_map<WebKitDownload*, Saving> saving_;
+  Tell tell_;
+  std::map<WebKitDownload*, Saving> saving_;
+  unsigned long started_ = 0;
+  sigc::signal<void()> progress_;
 };
 
-// A free name for the temporary file beside `target` (target + ".part", ".1.part", ...).
-std::string partialPathFor(const std::string& target);
+// Why a download the engine reports finished is not the whole file its server promised, in the
+// user's words; empty when it is. `status` is the HTTP status (0 for data: and blob: files),
+// `promised` the Content-Length (0: none), `encoded` whether a content coding made the length on
+// the wire differ from the file's.
+std::string missingData(guint status, guint64 promised, guint64 received, bool encoded);
+// The user's words for a failure the engine reported; empty for one the user asked for (cancel).
+std::string failureReason(const GError* error);
 
 }  // namespace web

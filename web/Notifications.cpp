@@ -1,5 +1,7 @@
 #include "web/Notifications.h"
 
+#include <memory>
+
 #include "platform/Log.h"
 #include "web/ClientSettings.h"
 
@@ -10,7 +12,23 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kOwnerKey = "web-notifications-owner";
 
+// The arguments of a Notify call under the program's name and icon; `actions` alternate keys and
+// labels.
+GVariant* notifyArguments(const std::string& appName, const std::string& iconName, const char* title, const char* body,
+                          const char* const* actions) {
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(iconName.c_str()));
+  return g_variant_new("(susss^asa{sv}i)", appName.c_str(), 0u, iconName.c_str(), title, body, actions, &hints, -1);
+}
+
 }  // namespace
+
+// A notice on its way to the service, until the answer brings its id.
+struct PendingNotice {
+  DesktopNotifications* owner;
+  DesktopNotifications::Notice notice;
+};
 
 std::string originOf(std::string_view address) {
   WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(std::string(address).c_str());
@@ -71,12 +89,8 @@ gboolean DesktopNotifications::onShow(WebKitWebView* view, WebKitNotification* n
   GDBusConnection* bus = me->bus();
   if (!bus) return TRUE;  // nowhere to show it; WebKit would try the same bus
   const char* actions[] = {"default", "打开", nullptr};
-  GVariantBuilder hints;
-  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(me->iconName_.c_str()));
-  GVariant* args = g_variant_new("(susss^asa{sv}i)", me->appName_.c_str(), 0u, me->iconName_.c_str(),
-                                 webkit_notification_get_title(notification),
-                                 webkit_notification_get_body(notification), actions, &hints, -1);
+  GVariant* args = notifyArguments(me->appName_, me->iconName_, webkit_notification_get_title(notification),
+                                   webkit_notification_get_body(notification), actions);
   // The call's answer brings the service's id; until then the notification waits with its view.
   g_object_set_data(G_OBJECT(notification), kOwnerKey, me);
   g_object_set_data_full(G_OBJECT(notification), "web-notification-view", g_object_ref(view), g_object_unref);
@@ -105,6 +119,41 @@ void DesktopNotifications::onSent(GObject* bus, GAsyncResult* result, gpointer d
       Shown{std::move(notification), platform::GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref(view)))};
 }
 
+void DesktopNotifications::notify(Notice notice) {
+  GDBusConnection* bus = this->bus();
+  if (!bus) {
+    if (notice.onUndelivered) notice.onUndelivered();
+    return;
+  }
+  // The body is markup to many services; the notice is plain text.
+  gchar* body = g_markup_escape_text(notice.body.c_str(), -1);
+  std::vector<const char*> actions;
+  for (const auto& [key, label] : notice.actions) actions.insert(actions.end(), {key.c_str(), label.c_str()});
+  actions.push_back(nullptr);
+  GVariant* args = notifyArguments(appName_, iconName_, notice.title.c_str(), body, actions.data());
+  g_free(body);
+  auto pending = std::make_unique<PendingNotice>(PendingNotice{this, std::move(notice)});
+  g_dbus_connection_call(bus, kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                         -1, cancel_.get(), onNoticeSent, pending.release());
+}
+
+void DesktopNotifications::onNoticeSent(GObject* bus, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingNotice> pending(static_cast<PendingNotice*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (!reply) {
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);  // the owner is gone
+    if (!cancelled) platform::logWarning("the notification service did not take a notice: %s", error->message);
+    g_error_free(error);
+    if (!cancelled && pending->notice.onUndelivered) pending->notice.onUndelivered();
+    return;
+  }
+  guint32 id = 0;
+  g_variant_get(reply, "(u)", &id);
+  g_variant_unref(reply);
+  if (pending->notice.onAction) pending->owner->notices_[id] = std::move(pending->notice.onAction);
+}
+
 void DesktopNotifications::onPageClosed(WebKitNotification* notification, gpointer self) {
   // The page closed it: take it off the desktop too.
   auto* me = static_cast<DesktopNotifications*>(self);
@@ -127,6 +176,11 @@ void DesktopNotifications::onSignal(GDBusConnection*, const gchar*, const gchar*
   if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
     const gchar* action = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &action);
+    if (auto notice = me->notices_.find(id); notice != me->notices_.end()) {
+      const auto onAction = notice->second;  // the action may end in a notice of its own
+      onAction(action);
+      return;
+    }
     auto it = me->shown_.find(id);
     if (it == me->shown_.end()) return;
     webkit_notification_clicked(it->second.notification.get());
@@ -135,6 +189,7 @@ void DesktopNotifications::onSignal(GDBusConnection*, const gchar*, const gchar*
   } else if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
+    me->notices_.erase(id);
     auto it = me->shown_.find(id);
     if (it == me->shown_.end()) return;
     g_signal_handlers_disconnect_by_data(it->second.notification.get(), me);

@@ -6,9 +6,12 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/GObjectPtr.h"
 
@@ -29,6 +32,18 @@ class DesktopNotifications {
   // Shows the notifications of the view's pages.
   void follow(WebKitWebView* view);
 
+  // A notice of the program's own, in plain text: `actions` are (key, label) pairs, and `onAction`
+  // gets the key of the one the user picks; `onUndelivered` runs when no notification service
+  // takes the notice.
+  struct Notice {
+    std::string title;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> actions;
+    std::function<void(const std::string& action)> onAction;
+    std::function<void()> onUndelivered;
+  };
+  void notify(Notice notice);
+
  private:
   struct Shown {
     platform::GObjectPtr<WebKitNotification> notification;
@@ -37,6 +52,7 @@ class DesktopNotifications {
   static gboolean onShow(WebKitWebView* view, WebKitNotification* notification, gpointer self);
   static void onInitializePermissions(WebKitWebContext* context, gpointer self);
   static void onSent(GObject* bus, GAsyncResult* result, gpointer notification);
+  static void onNoticeSent(GObject* bus, GAsyncResult* result, gpointer pending);
   static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
                        GVariant* parameters, gpointer self);
   static void onPageClosed(WebKitNotification* notification, gpointer self);
@@ -49,7 +65,8 @@ class DesktopNotifications {
   platform::GObjectPtr<GDBusConnection> bus_;
   platform::GObjectPtr<GCancellable> cancel_;
   guint subscription_ = 0;
-  std::map<guint32, Shown> shown_;  // by the service's id
+  std::map<guint32, Shown> shown_;                                      // by the service's id
+  std::map<guint32, std::function<void(const std::string&)>> notices_;  // the program's own, by id
 };
 
 }  // namespace web

@@ -133,7 +133,8 @@ gboolean WebBrowser::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
                                     gpointer self) {
   auto* browser = static_cast<WebBrowser*>(self);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return browser->guardNavigation(decision);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return browser->catchEmptyServerError(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return browser->catchEmptyServerError(decision) || downloadWhatCannotBeShown(decision);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   // Links with a target window (target=_blank) arrive here; those the program opens itself go on
   // to "create" as window.open() does.
@@ -229,6 +230,19 @@ bool WebBrowser::catchEmptyServerError(WebKitPolicyDecision* decision) {
   platform::logWarning("\"%s\" answered %u with no page", uri, webkit_uri_response_get_status_code(response));
   webkit_policy_decision_ignore(decision);
   errorPage_->show(LoadFailure::ServerError, uri ? uri : lastAddress_);
+  return true;
+}
+
+bool WebBrowser::downloadWhatCannotBeShown(WebKitPolicyDecision* decision) {
+  // The engine would drop a response it cannot show (application/octet-stream without an
+  // attachment header, an inline file of a type it has no viewer for) without a word; as in a web
+  // browser it is a download, which asks the user where to save it. "No content" answers hold none.
+  auto* responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (webkit_response_policy_decision_is_mime_type_supported(responseDecision)) return false;
+  const guint status =
+      webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(responseDecision));
+  if (status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_RESET_CONTENT) return false;
+  webkit_policy_decision_download(decision);
   return true;
 }
 

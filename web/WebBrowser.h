@@ -74,6 +74,7 @@ class WebBrowser : public ui::Control {
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   bool guardNavigation(WebKitPolicyDecision* decision);
   bool catchEmptyServerError(WebKitPolicyDecision* decision);
+  static bool downloadWhatCannotBeShown(WebKitPolicyDecision* decision);
 
   Gtk::EventBox host_;
   Gtk::Overlay overlay_;

@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
+#include "web/DownloadNotices.h"
 
 namespace web {
 
@@ -100,10 +101,13 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
   // One site in one window: pages are not kept for going back, and resources are released as soon
   // as no page uses them (the HTTP cache on disk stays).
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  downloads_ = std::make_unique<DownloadSaver>(context_.get());
   settings_ = std::make_unique<ClientSettings>(folders.settings);
   notifications_ =
       std::make_unique<DesktopNotifications>(context_.get(), *settings_, profile.displayName, profile.programName);
+  downloads_ = std::make_unique<DownloadSaver>(context_.get(), DownloadSaver::askWithSaveDialog,
+                                               [notifications = notifications_.get()](const DownloadOutcome& outcome) {
+                                                 tellDownloadOutcome(*notifications, outcome);
+                                               });
 }
 
 WebEngine::~WebEngine() = default;

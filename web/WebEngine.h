@@ -43,14 +43,16 @@ class WebEngine : public ui::Component {
   ClientSettings& settings() const { return *settings_; }
   // Shows the pages' notifications on the desktop.
   DesktopNotifications& notifications() const { return *notifications_; }
+  // Saves the pages' downloads; lists the running ones.
+  DownloadSaver& downloads() const { return *downloads_; }
 
  private:
   Profile profile_;
   platform::GObjectPtr<WebKitWebsiteDataManager> data_;
   platform::GObjectPtr<WebKitWebContext> context_;
-  std::unique_ptr<DownloadSaver> downloads_;
   std::unique_ptr<ClientSettings> settings_;
   std::unique_ptr<DesktopNotifications> notifications_;
+  std::unique_ptr<DownloadSaver> downloads_;  // tells through the notifications
 };
 
 // Whether bubblewrap can start a sandbox on this machine.

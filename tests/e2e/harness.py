@@ -4,6 +4,7 @@ VirtualDisplay  the shared virtual display (tests/support/display.py), looking f
 PageServer      local HTTP server with a solid-colour test page that reports its DOM events back; tests add routes
                 (tests/support/pages.py).
 StandInBrowser  a desktop file made the default http/https handler that only records the URLs it is given.
+NotificationRecorder  a stand-in desktop notification service that records what it is asked to show.
 App             one run of the program: logs, exit code and every process it left behind.
 E2ETestCase     unittest base sharing one display, server and stand-in browser per class.
 WebTestCase     E2ETestCase with a page of the class's own, clickable boxes and on-screen colour checks.
@@ -475,3 +476,47 @@ def empty_download_folder(display):
     folder.mkdir()
     (Path(env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/e2e-downloads"\n')
     return folder
+
+
+# ----------------------------------------------------------------------------------------------------------------
+# The desktop's notification service, stood in for
+
+class NotificationRecorder:
+    """Owns org.freedesktop.Notifications on the display's session bus and writes every Notify call to a file;
+    click() makes it report a notification's action as the user's choice."""
+
+    def __init__(self, display):
+        self.display = display
+        self.dir = display.tmp / "notifications"
+        self.dir.mkdir(exist_ok=True)
+        self.log = self.dir / "sent.jsonl"
+        self.clicks = self.dir / "clicks"
+        self.proc = None
+
+    def start(self):
+        script = Path(__file__).with_name("notification_recorder.py")
+        ready = self.dir / "ready"
+        ready.unlink(missing_ok=True)
+        self.proc = subprocess.Popen(["/usr/bin/python3", str(script), str(self.log), str(self.clicks), str(ready)],
+                                     env=self.display.env(), stdout=subprocess.DEVNULL,
+                                     stderr=open(self.dir / "recorder.err", "wb"), start_new_session=True)
+        if not wait_until(ready.exists, 15):
+            raise RuntimeError("the notification recorder did not start: "
+                               + (self.dir / "recorder.err").read_text(errors="replace"))
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+
+    def sent(self):
+        text = self.log.read_text() if self.log.exists() else ""
+        return [json.loads(line) for line in text.splitlines() if line]
+
+    def wait_for(self, count, timeout):
+        return wait_until(lambda: len(self.sent()) >= count and self.sent(), timeout) or self.sent()
+
+    def click(self, notification_id, action="default"):
+        """Reports the user's choice of an action of the notification ("default": a click on it)."""
+        with open(self.clicks, "a") as f:
+            f.write(f"{notification_id} {action}\n")

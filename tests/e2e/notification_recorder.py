@@ -1,6 +1,7 @@
 """A stand-in desktop notification service for the end-to-end tests: owns org.freedesktop.Notifications on the
-session bus, appends every Notify call to a JSON-lines file, and reports a notification's default action (a user's
-click) for each id appended to the clicks file. Usage: notification_recorder.py <log> <clicks file> <ready file>"""
+session bus, appends every Notify call to a JSON-lines file, and reports a notification's action as the user's choice
+for each "<id> <action>" line appended to the clicks file ("default": a click on the notification).
+Usage: notification_recorder.py <log> <clicks file> <ready file>"""
 
 import json
 import sys
@@ -54,9 +55,11 @@ def on_call(bus, sender, path, interface, method, params, invocation):
 
 
 def poll_clicks():
-    lines = clicks.read_text().split() if clicks.exists() else []
-    for nid in lines[state["clicked"]:]:
-        state["bus"].emit_signal(None, PATH, NAME, "ActionInvoked", GLib.Variant("(us)", (int(nid), "default")))
+    lines = clicks.read_text().splitlines() if clicks.exists() else []
+    for line in lines[state["clicked"]:]:
+        nid, _, action = line.partition(" ")
+        state["bus"].emit_signal(None, PATH, NAME, "ActionInvoked",
+                                 GLib.Variant("(us)", (int(nid), action or "default")))
     state["clicked"] = len(lines)
     return True
 

@@ -3,7 +3,6 @@ and keep the session, its notifications reach the desktop, Ctrl+P prints, the zo
 zoom lasts), the reload keys reload, and downloads the page builds itself are saved like any other."""
 
 import base64
-import json
 import shutil
 import subprocess
 import time
@@ -387,7 +386,7 @@ class NotificationTest(WebTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.recorder = NotificationRecorder(cls.display)
+        cls.recorder = h.NotificationRecorder(cls.display)
         cls.addClassCleanup(cls.recorder.stop)
         cls.recorder.start()
 
@@ -473,47 +472,6 @@ class BuiltDownloadTest(WebTestCase):
                                   + self.diag())
             self.assertEqual(sorted(self.files()), ["blob.txt", "data.txt"], "a partial file was left")
             self.assertTrue(app.running())
-
-
-# ----------------------------------------------------------------------------------------------------------------
-
-class NotificationRecorder:
-    """Owns org.freedesktop.Notifications on the display's session bus and writes every Notify call to a file;
-    click() makes it report a notification's default action as a user's click."""
-
-    def __init__(self, display):
-        self.display = display
-        self.dir = display.tmp / "notifications"
-        self.dir.mkdir(exist_ok=True)
-        self.log = self.dir / "sent.jsonl"
-        self.clicks = self.dir / "clicks"
-        self.proc = None
-
-    def start(self):
-        script = Path(__file__).with_name("notification_recorder.py")
-        ready = self.dir / "ready"
-        self.proc = subprocess.Popen(["/usr/bin/python3", str(script), str(self.log), str(self.clicks), str(ready)],
-                                     env=self.display.env(), stdout=subprocess.DEVNULL,
-                                     stderr=open(self.dir / "recorder.err", "wb"), start_new_session=True)
-        if not h.wait_until(ready.exists, 15):
-            raise RuntimeError("the notification recorder did not start: "
-                               + (self.dir / "recorder.err").read_text(errors="replace"))
-
-    def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(10)
-
-    def sent(self):
-        text = self.log.read_text() if self.log.exists() else ""
-        return [json.loads(line) for line in text.splitlines() if line]
-
-    def wait_for(self, count, timeout):
-        return h.wait_until(lambda: len(self.sent()) >= count and self.sent(), timeout) or self.sent()
-
-    def click(self, notification_id):
-        with open(self.clicks, "a") as f:
-            f.write(f"{notification_id}\n")
 
 
 if __name__ == "__main__":

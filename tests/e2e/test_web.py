@@ -1,6 +1,6 @@
-"""What users of the web app expect from the client around the page: new windows in their own browser, downloads
-saved safely, a login that lasts, no permissions handed out, no way past a bad certificate, a page that comes
-back after a crash, clean ends, and a window that never freezes behind a start page that does not answer."""
+"""What users of the web app expect from the client around the page: new windows in their own browser, a login that
+lasts, no permissions handed out, no way past a bad certificate, a page that comes back after a crash, clean ends,
+and a window that never freezes behind a start page that does not answer."""
 
 import os
 import shutil
@@ -13,8 +13,7 @@ import uuid
 from pathlib import Path
 
 import harness as h
-from harness import (AGAIN_RGB, BOX_STYLE, ERROR_PAGE_RGB, SAVE_ROLE, SAVE_TITLE, SITE_HOST, TLS_RGB,
-                     WebTestCase, box, empty_download_folder, hex_colour)
+from harness import AGAIN_RGB, BOX_STYLE, ERROR_PAGE_RGB, SITE_HOST, TLS_RGB, WebTestCase, box, hex_colour
 
 # ----------------------------------------------------------------------------------------------------------------
 
@@ -65,114 +64,6 @@ class NewWindowTest(WebTestCase):
             self.assertEqual(fetched, [], "the embedded browser loaded a new window's page")
             self.assertEqual(len(self.server.requests_for("/")), 1, "the page was loaded again" + self.diag())
             self.wait_for_page(main, timeout=2)
-
-
-# ----------------------------------------------------------------------------------------------------------------
-
-REPORT = "".join(f"{i:06d} 朔岚 report line\n" for i in range(20000)).encode()  # about half a megabyte
-OLD_REPORT = b"an older report, kept by the user\n"
-DISPOSITION = {"Content-Disposition": 'attachment; filename="report.txt"'}
-class DownloadTest(WebTestCase):
-    LINK = (300, 100)
-    PAGE = h.make_page(style=BOX_STYLE, body=box("a", "dl", *LINK, "report", href="/download"))
-
-    def setUp(self):
-        super().setUp()
-        self.folder = empty_download_folder(self.display)
-        self.release = threading.Event()  # lets a broken download's connection go
-        self.dropped = threading.Event()  # set once it went
-        self.addCleanup(self.release.set)
-
-    def full(self, req):
-        req.send(200, REPORT, "text/plain; charset=utf-8", DISPOSITION)
-
-    def broken(self, req, version="HTTP/1.1"):
-        # Promises the whole report, sends a part, then drops the connection once the test says so.
-        req.start(200, DISPOSITION, "text/plain; charset=utf-8", len(REPORT), version)
-        req.write(REPORT[:64 * 1024])
-        self.release.wait(30)
-        req.drop()
-        self.dropped.set()
-
-    def broken_http10(self, req):
-        self.broken(req, "HTTP/1.0")
-
-    def files(self):
-        """Name and content of every file in the downloads folder."""
-        found = {}
-        for path in self.folder.iterdir():
-            try:
-                found[path.name] = path.read_bytes()
-            except FileNotFoundError:
-                pass  # a partial file removed meanwhile
-        return found
-
-    def strays(self):
-        """Partial or stray report files outside the downloads folder."""
-        home = Path(self.display.env()["HOME"])
-        return [str(p) for p in home.glob("report*")] + [str(p) for p in home.glob("*.part")]
-
-    def new_dialog(self, known):
-        """A managed window that was not there before (GTK's overwrite question), within 5 s."""
-        found = h.wait_until(lambda: [w for w in self.display.client_windows()
-                                      if w.viewable and w.id not in known], 5, 0.2)
-        self.assertTrue(found, "no overwrite question" + self.diag())
-        return found[0]
-
-    def test_save_dialog_saves_whole_files_only(self):
-        d = self.display
-        # (case, file already there, route, answers, the folder afterwards). Answers go to the save dialog,
-        # "replace:" ones to the overwrite question that an existing file brings up.
-        cases = (
-            ("accept", None, "full", ["Return"], {"report.txt": REPORT}),
-            ("cancel", None, "full", ["Escape"], {}),
-            ("existing, overwrite declined", OLD_REPORT, "full", ["Return", "replace:Escape", "Escape"],
-             {"report.txt": OLD_REPORT}),
-            ("existing, overwrite confirmed", OLD_REPORT, "full", ["Return", "replace:Return"],
-             {"report.txt": REPORT}),
-            ("broken connection", None, "broken", ["Return"], {}),
-            ("broken connection, existing replaced", OLD_REPORT, "broken", ["Return", "replace:Return"],
-             {"report.txt": OLD_REPORT}),
-            # HTTP/1.0: the engine itself takes the early end for the end of the file.
-            ("HTTP/1.0 broken connection", None, "broken_http10", ["Return"], {}),
-            ("HTTP/1.0 broken connection, existing replaced", OLD_REPORT, "broken_http10",
-             ["Return", "replace:Return"], {"report.txt": OLD_REPORT}),
-        )
-        for case, existing, route, answers, expected in cases:
-            with self.subTest(case=case):
-                shutil.rmtree(self.folder)
-                self.folder.mkdir()
-                if existing is not None:
-                    (self.folder / "report.txt").write_bytes(existing)
-                self.release.clear()
-                self.dropped.clear()
-                self.server.route("/download", getattr(self, route))
-                with self.launched() as app:
-                    main = self.to_main()
-                    self.click_box(main, "dl", *self.LINK, navigates=True)
-                    dialog = self.window(SAVE_ROLE, 15, title=SAVE_TITLE)
-                    self.assertEqual(len(self.server.requests_for("/download")), 1, self.diag())
-                    known = {w.id for w in d.client_windows()}
-                    for answer in answers:
-                        if answer.startswith("replace:"):
-                            d.key(answer.partition(":")[2], self.new_dialog(known))
-                            time.sleep(0.5)
-                        else:
-                            d.key(answer, dialog)
-                    self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
-                    self.release.set()
-                    if route != "full":
-                        self.assertTrue(self.dropped.wait(5), "the broken download's connection was not dropped")
-
-                    # The folder settles on the expected files: no partial file, an existing one intact.
-                    if not h.wait_until(lambda: self.files() == expected, 15, 0.2):
-                        self.fail(f"downloads folder holds {sorted(self.files())} "
-                                  f"(sizes {[len(v) for v in self.files().values()]}), expected {sorted(expected)}"
-                                  + self.diag())
-                    time.sleep(2)  # a late rename or a left-over partial file would show by now
-                    self.assertEqual(self.files(), expected)
-                    self.assertEqual(self.strays(), [])
-                    self.assertTrue(app.running(), self.diag())
 
 
 # ----------------------------------------------------------------------------------------------------------------

@@ -1,13 +1,10 @@
-// What the browser does when its web process dies, and where downloads are written meanwhile.
-#include <glib/gstdio.h>
+// What the browser does when its web process dies.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include "web/CrashRecovery.h"
-#include "web/Downloads.h"
 
 namespace {
 
@@ -46,21 +43,6 @@ TEST(CrashPage, NoRetryLinkForOtherSchemes) {
     EXPECT_EQ(html.find("href="), std::string::npos) << address;
     EXPECT_EQ(html.find("javascript:"), std::string::npos) << address;
   }
-}
-
-TEST(PartialPath, IsAFreeNameBesideTheTarget) {
-  gchar* made = g_dir_make_tmp("shuolan-partial-XXXXXX", nullptr);
-  ASSERT_NE(made, nullptr);
-  const std::string dir = made;
-  g_free(made);
-  const std::string target = dir + "/report.txt";
-  EXPECT_EQ(web::partialPathFor(target), target + ".part");
-  std::ofstream(target + ".part") << "someone else's";
-  EXPECT_EQ(web::partialPathFor(target), target + ".1.part");
-  std::ofstream(target + ".1.part") << "and another";
-  EXPECT_EQ(web::partialPathFor(target), target + ".2.part");
-  for (const char* suffix : {".part", ".1.part"}) g_unlink((target + suffix).c_str());
-  g_rmdir(dir.c_str());
 }
 
 }  // namespace

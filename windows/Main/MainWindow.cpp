@@ -8,6 +8,7 @@
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
 #include "ui/Picture.h"
+#include "web/DownloadNotices.h"
 #include "web/WebBrowser.h"
 #include "web/WebEngine.h"
 #include "windows/Base/HeaderBand.h"
@@ -112,12 +113,16 @@ void MainWindow::reopenStartPage() {
 }
 
 void MainWindow::onCloseRequest(ui::CloseAction& action) {
-  const int answer = ui::messageBox(&window(), "确实要退出系统吗？", "提示", ui::MB_YESNO | ui::MB_ICONINFORMATION);
+  auto* app = ui::Application::current();  // the running downloads stand beneath the question
+  const std::string downloads =
+      app ? web::runningDownloadsNote(web::WebEngine::of(*app, product().web).downloads().running()) : "";
+  const int answer =
+      ui::messageBox(&window(), "确实要退出系统吗？", "提示", ui::MB_YESNO | ui::MB_ICONINFORMATION, downloads);
   if (answer == ui::IDNO) {
     action = ui::CloseAction::None;
     return;
   }
-  if (auto* app = ui::Application::current()) app->terminate();
+  if (app) app->terminate();
 }
 
 }  // namespace windows

@@ -1,0 +1,97 @@
+#include "web/DownloadNotices.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/Desktop.h"
+#include "ui/MessageBox.h"
+#include "web/Notifications.h"
+
+namespace web {
+namespace {
+
+constexpr std::size_t kNamesInNote = 3;
+
+std::string displayName(const std::string& path) {
+  gchar* base = g_filename_display_basename(path.c_str());
+  std::string name = base;
+  g_free(base);
+  return name;
+}
+
+std::string folderOf(const std::string& path) {
+  gchar* dir = g_path_get_dirname(path.c_str());
+  std::string folder = dir;
+  g_free(dir);
+  return folder;
+}
+
+std::string howFar(const RunningDownload& download) {
+  const double fraction = download.fraction();
+  if (fraction >= 0) return std::to_string(static_cast<int>(std::floor(std::min(fraction, 1.0) * 100))) + "%";
+  gchar* size = g_format_size(download.received);
+  std::string text = std::string("已收到 ") + size;
+  g_free(size);
+  return text;
+}
+
+void openFolder(const std::string& folder) {
+  static const std::vector<std::string> files{"file"};
+  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+  if (uri) platform::openOnDesktop(uri, files);
+  g_free(uri);
+}
+
+Gtk::Window* windowOf(WebKitWebView* view) {
+  if (!view) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  return GTK_IS_WINDOW(top) && gtk_widget_get_visible(top) ? Glib::wrap(GTK_WINDOW(top)) : nullptr;
+}
+
+}  // namespace
+
+DownloadNoticeText downloadNotice(const DownloadOutcome& outcome) {
+  const std::string name = "“" + displayName(outcome.target) + "”";
+  if (outcome.problem.empty()) {
+    gchar* folder = g_filename_display_name(folderOf(outcome.target).c_str());
+    DownloadNoticeText text{"下载完成", name + "已保存到 " + folder + "。"};
+    g_free(folder);
+    return text;
+  }
+  return {"下载失败", name + "没有保存：" + outcome.problem + "。"};
+}
+
+void tellDownloadOutcome(DesktopNotifications& notifications, const DownloadOutcome& outcome) {
+  const DownloadNoticeText text = downloadNotice(outcome);
+  DesktopNotifications::Notice notice{text.title, text.body, {}, {}, {}};
+  if (outcome.problem.empty()) {
+    notice.actions = {{"open-folder", "打开文件夹"}};
+    notice.onAction = [folder = folderOf(outcome.target)](const std::string& action) {
+      if (action == "open-folder" || action == "default") openFolder(folder);
+    };
+  } else {
+    // A failure must reach the user even where the desktop shows no notifications.
+    auto view = std::make_shared<platform::GObjectPtr<WebKitWebView>>(
+        outcome.view ? WEBKIT_WEB_VIEW(g_object_ref(outcome.view.get())) : nullptr);
+    notice.onUndelivered = [text, view] {
+      ui::messageBox(windowOf(view->get()), text.body, text.title, ui::MB_OK | ui::MB_ICONWARNING);
+    };
+  }
+  notifications.notify(std::move(notice));
+}
+
+std::string runningDownloadsNote(const std::vector<RunningDownload>& running) {
+  if (running.empty()) return {};
+  if (running.size() == 1)
+    return "正在下载“" + running.front().name + "”（" + howFar(running.front()) + "），退出将中断下载。";
+  std::string names;
+  for (std::size_t i = 0; i < running.size() && i < kNamesInNote; ++i)
+    names += (i ? "、“" : "“") + running[i].name + "”";
+  if (running.size() > kNamesInNote) names += "等";
+  return "正在下载 " + std::to_string(running.size()) + " 个文件：" + names + "，退出将中断下载。";
+}
+
+}  // namespace web

@@ -1,0 +1,25 @@
+#pragma once
+// What the user is told of downloads: a desktop notification when one is saved (with "打开文件夹",
+// which opens its folder) or not saved (naming the file and why; a message box when the desktop
+// shows no notifications), and the lines the exit question adds while downloads run.
+#include <string>
+#include <vector>
+
+#include "web/Downloads.h"
+
+namespace web {
+
+class DesktopNotifications;
+
+struct DownloadNoticeText {
+  std::string title;
+  std::string body;
+};
+
+DownloadNoticeText downloadNotice(const DownloadOutcome& outcome);
+void tellDownloadOutcome(DesktopNotifications& notifications, const DownloadOutcome& outcome);
+
+// The running downloads in words for the exit question; empty when none runs.
+std::string runningDownloadsNote(const std::vector<RunningDownload>& running);
+
+}  // namespace web
