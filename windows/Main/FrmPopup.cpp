@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/DisplayText.h"
 #include "ui/Application.h"
 #include "ui/ApplicationEvents.h"
 #include "web/WebBrowser.h"
@@ -75,7 +76,8 @@ void TfrmPopup::onPageClose(WebKitWebView*, gpointer self) {
 
 void TfrmPopup::onTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
   auto* form = static_cast<TfrmPopup*>(self);
-  const char* title = webkit_web_view_get_title(view);
+  const std::string text = platform::plainTitle(webkit_web_view_get_title(view));
+  const char* title = text.c_str();
   const std::string caption = form->product().caption;
   form->suiForm1_.setCaption(title && *title ? caption + " - " + title : caption);
   form->window().set_title(title && *title ? title : form->product().title);
