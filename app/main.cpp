@@ -54,10 +54,11 @@ int main() {
     return 1;
   }
   if (!profile.held()) {
-    ui::messageBox(nullptr,
-                   "无法写入数据文件夹：\n" + dataFolder +
-                       "\n程序在这里保存登录信息和网站数据。请确认这个文件夹属于当前用户并且可以写入，然后重新启动程序。",
-                   "提示", ui::MB_OK | ui::MB_ICONERROR);
+    ui::messageBox(
+        nullptr,
+        "无法写入数据文件夹：\n" + dataFolder +
+            "\n程序在这里保存登录信息和网站数据。请确认这个文件夹属于当前用户并且可以写入，然后重新启动程序。",
+        "提示", ui::MB_OK | ui::MB_ICONERROR);
     return 1;
   }
   skin::installSkinStyle();

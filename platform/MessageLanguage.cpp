@@ -17,10 +17,18 @@ struct Category {
   const char* name;
 };
 constexpr Category kCategories[] = {
-    {LC_CTYPE, "LC_CTYPE"},       {LC_NUMERIC, "LC_NUMERIC"},         {LC_TIME, "LC_TIME"},
-    {LC_COLLATE, "LC_COLLATE"},   {LC_MONETARY, "LC_MONETARY"},       {LC_MESSAGES, "LC_MESSAGES"},
-    {LC_PAPER, "LC_PAPER"},       {LC_NAME, "LC_NAME"},               {LC_ADDRESS, "LC_ADDRESS"},
-    {LC_TELEPHONE, "LC_TELEPHONE"}, {LC_MEASUREMENT, "LC_MEASUREMENT"}, {LC_IDENTIFICATION, "LC_IDENTIFICATION"},
+    {LC_CTYPE, "LC_CTYPE"},
+    {LC_NUMERIC, "LC_NUMERIC"},
+    {LC_TIME, "LC_TIME"},
+    {LC_COLLATE, "LC_COLLATE"},
+    {LC_MONETARY, "LC_MONETARY"},
+    {LC_MESSAGES, "LC_MESSAGES"},
+    {LC_PAPER, "LC_PAPER"},
+    {LC_NAME, "LC_NAME"},
+    {LC_ADDRESS, "LC_ADDRESS"},
+    {LC_TELEPHONE, "LC_TELEPHONE"},
+    {LC_MEASUREMENT, "LC_MEASUREMENT"},
+    {LC_IDENTIFICATION, "LC_IDENTIFICATION"},
 };
 
 // A locale in which gettext ignores LANGUAGE and shows the programs' original (English) texts.
@@ -29,7 +37,7 @@ bool ignoresLanguage(const char* locale) {
 }
 
 // The UTF-8 variant of the C locale: it has no texts of its own, so gettext follows LANGUAGE.
-// glibc has it built in since 2.35 (and Debian has long shipped it in libc-bin).
+// Debian ships it with libc itself (libc-bin, /usr/lib/locale/C.utf8): no locale to generate.
 constexpr const char* kNeutralMessages = "C.UTF-8";
 
 }  // namespace

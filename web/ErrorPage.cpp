@@ -125,7 +125,8 @@ std::string errorPageHtml(LoadFailure failure, const std::string& address, const
       accent + ";color:#fff;text-decoration:none;font-size:17px}</style></head><body><main id=\"" +
       (failure == LoadFailure::Tls ? "tls" : "failure") + "\"><h1>" + w.title + "</h1><p>" + w.what + "</p><p>" +
       w.todo + "</p><p class=\"address\">地址：" + platform::markupEscaped(address) + "</p>";
-  if (web) html += "<a class=\"reconnect\" id=\"reconnect\" href=\"" + platform::markupEscaped(address) + "\">重新连接</a>";
+  if (web)
+    html += "<a class=\"reconnect\" id=\"reconnect\" href=\"" + platform::markupEscaped(address) + "\">重新连接</a>";
   html += "</main></body></html>";
   return html;
 }

@@ -84,22 +84,8 @@ class TextTest(WebTestCase):
                 self.assertIsNotNone(got, "the page did not report" + self.diag())
                 self.assertEqual(got["value"], "填写此字段")
 
-            with self.subTest("GTK's texts: the save dialog"):
-                self.click_box(main, "dl", *self.DOWNLOAD, navigates=True)
-                dialog = self.window(SAVE_ROLE, 15, title=SAVE_TITLE)
-
-                def gtk_chinese():
-                    texts = self.shown_texts(app)
-                    return texts if any(t.startswith("名称") for t in texts) else None
-
-                texts = h.wait_until(gtk_chinese, 10, 0.5)
-                self.assertIsNotNone(texts, "GTK's file chooser does not say 名称: " + repr(self.shown_texts(app)))
-                self.assertNotIn("Name:", texts)
-                self.display.key("Escape", dialog)
-                self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
-
             with self.subTest("the desktop's language for the default browser"):
-                self.click_box(main, "other", *self.OTHER, navigates=True)
+                self.click_box(main, "other", *self.OTHER)
                 self.assertTrue(self.browser.wait_for_urls(10), "the default browser was not started" + self.diag())
                 started = self.display.env()
                 started.update(desktop)
@@ -112,6 +98,22 @@ class TextTest(WebTestCase):
                 caption = f"{CAPTION} - {SHOWN_TITLE}"
                 self.assertTrue(h.wait_until(lambda: caption in self.shown_texts(app), 10, 0.5),
                                 f"the caption is not {caption!r}: {self.shown_texts(app)!r}")
+                self.display.click(*popup.abs(*h.centre(h.titlebar_button_rect(popup.w, 4, 0))))
+                self.window(POPUP_ROLE, 10, title=SHOWN_TITLE, viewable=False)
+
+            with self.subTest("GTK's texts: the save dialog"):
+                self.click_box(main, "dl", *self.DOWNLOAD, navigates=True)
+                dialog = self.window(SAVE_ROLE, 15, title=SAVE_TITLE)
+
+                def gtk_chinese():
+                    texts = self.shown_texts(app)
+                    return texts if any(t.startswith("名称") for t in texts) else None
+
+                texts = h.wait_until(gtk_chinese, 10, 0.5) or self.shown_texts(app)
+                self.display.key("Escape", dialog)
+                self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
+                self.assertTrue(any(t.startswith("名称") for t in texts), f"GTK's file chooser speaks: {texts!r}")
+                self.assertNotIn("Name:", texts)
             self.assertTrue(app.running(), self.diag())
 
 

@@ -16,10 +16,10 @@
 
 namespace {
 
-const char* const kLocaleVariables[] = {"LANGUAGE",   "LC_ALL",         "LANG",         "LC_CTYPE",    "LC_NUMERIC",
-                                        "LC_TIME",    "LC_COLLATE",     "LC_MONETARY",  "LC_MESSAGES", "LC_PAPER",
-                                        "LC_NAME",    "LC_ADDRESS",     "LC_TELEPHONE", "LC_MEASUREMENT",
-                                        "LC_IDENTIFICATION"};
+const char* const kLocaleVariables[] = {
+    "LANGUAGE", "LC_ALL",     "LANG",         "LC_CTYPE",       "LC_NUMERIC",
+    "LC_TIME",  "LC_COLLATE", "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",
+    "LC_NAME",  "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
 
 struct Variable {
   const char* name;
@@ -39,7 +39,7 @@ struct Text {
   const char* translated;
 };
 const Text kTexts[] = {
-    {"gtk30", "_Cancel", "取消(_C)"},                                 // GTK's dialogs
+    {"gtk30", "_Cancel", "取消(_C)"},                        // GTK's dialogs
     {"WebKitGTK-4.1", "Fill out this field", "填写此字段"},  // the web engine's pages
 };
 

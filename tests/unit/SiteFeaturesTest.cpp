@@ -128,9 +128,13 @@ TEST(Notifications, TheBodyIsEscapedForServicesThatReadMarkup) {
     const char* sent;
   };
   const Case cases[] = {
-      {"markup read", "<b>Hi</b> & <a href=\"file:///etc\">x</a>", {"actions", "body", "body-markup"},
+      {"markup read",
+       "<b>Hi</b> & <a href=\"file:///etc\">x</a>",
+       {"actions", "body", "body-markup"},
        "&lt;b&gt;Hi&lt;/b&gt; &amp; &lt;a href=&quot;file:///etc&quot;&gt;x&lt;/a&gt;"},
-      {"picture of a local file", "<img src=\"file:///home/u/.ssh/id\"/>", {"body-markup", "body-images"},
+      {"picture of a local file",
+       "<img src=\"file:///home/u/.ssh/id\"/>",
+       {"body-markup", "body-images"},
        "&lt;img src=&quot;file:///home/u/.ssh/id&quot;/&gt;"},
       {"plain-text service", "<b>Hi</b> & co", {"actions", "body"}, "<b>Hi</b> & co"},
       {"no capabilities", "a < b", {}, "a < b"},
@@ -282,7 +286,8 @@ TEST_F(SettingsFile, UnusableContentIsIgnored) {
   }
   // The other values of a file with one bad value still count.
   write("[view]\nzoom=huge\n[notifications]\nallowed=https://wx.vendor.example;\n");
-  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).notifyingOrigins(), std::vector<std::string>{"https://wx.vendor.example"});
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).notifyingOrigins(),
+            std::vector<std::string>{"https://wx.vendor.example"});
 }
 
 TEST_F(SettingsFile, OnlyOriginsTheSitePolicyLetsNotifyAreRead) {
