@@ -3,8 +3,11 @@
 #include <gdk/gdk.h>
 #include <glib.h>
 
+#include <string>
+
 #include "app/ProductFromBuild.h"
 #include "platform/Log.h"
+#include "platform/MessageLanguage.h"
 #include "platform/ProfileLock.h"
 #include "platform/Resources.h"
 #include "platform/UserFolders.h"
@@ -18,6 +21,8 @@ int main() {
   // StartupWMClass, so docks and task bars show the windows under the entry's name and icon.
   g_set_prgname(app::programName());  // the instance part; before GTK starts up
   platform::setLogDomain(app::programName());
+  // GTK's and the web engine's own texts in the program's language, next to its own.
+  platform::useMessageLanguage("zh_CN");
   const windows::Product& product = app::product();
   // The program takes no options: arguments are ignored, and none reach the toolkit.
   ui::Application application(app::programName(), ui::Application::Instances::One);
@@ -27,10 +32,19 @@ int main() {
   application.setTitle(product.title);
   // Without a session bus a second copy is not told apart above; the profile's lock still keeps
   // it from sharing the first one's login and storage.
-  const platform::ProfileLock profile(platform::userDataFolder(app::programName()));
-  if (!profile.held()) {
+  const std::string dataFolder = platform::userDataFolder(app::programName());
+  const platform::ProfileLock profile(dataFolder);
+  if (profile.outcome() == platform::ProfileLock::Outcome::HeldElsewhere) {
     ui::messageBox(nullptr, "程序已经在运行。\n请使用已经打开的窗口；同一用户同时只能运行一个。", "提示",
                    ui::MB_OK | ui::MB_ICONWARNING);
+    return 1;
+  }
+  if (!profile.held()) {
+    ui::messageBox(
+        nullptr,
+        "无法写入数据文件夹：\n" + dataFolder +
+            "\n程序在这里保存登录信息和网站数据。请确认这个文件夹属于当前用户并且可以写入，然后重新启动程序。",
+        "提示", ui::MB_OK | ui::MB_ICONERROR);
     return 1;
   }
   skin::installSkinStyle();

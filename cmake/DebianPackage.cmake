@@ -17,9 +17,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SHUOLAN_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Library dependencies are computed by dpkg-shlibdeps; these are what it cannot see: the CJK font the
-# texts need, WebKit's sandbox helpers, and xdg-open for the web-site caption.
+# texts need, WebKit's sandbox helpers, xdg-open for the web-site caption, and the Chinese texts of
+# GLib's messages, which GTK's dialogs show (GTK's and WebKitGTK's come with their libraries; the
+# C.UTF-8 locale the program may take for messages is built into libc).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, bubblewrap, xdg-dbus-proxy, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, bubblewrap, xdg-dbus-proxy, xdg-utils, libglib2.0-data")
 
 # Directories the package creates get the usual 755, whatever the umask of whoever builds it.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

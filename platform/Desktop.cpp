@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Log.h"
+#include "platform/MessageLanguage.h"
 #include "platform/Uri.h"
 
 namespace platform {
@@ -16,7 +17,10 @@ bool openOnDesktop(const std::string& address, const std::vector<std::string>& s
     return false;
   }
   try {
-    return Gio::AppInfo::launch_default_for_uri(address);
+    // The handler is the user's program, in the desktop's language rather than the program's.
+    const auto context = Gio::AppLaunchContext::create();
+    keepDesktopLanguage(context->gobj());
+    return Gio::AppInfo::launch_default_for_uri(address, context);
   } catch (const Glib::Error& e) {
     logWarning("cannot open %s: %s", address.c_str(), e.what().c_str());
     return false;

@@ -8,17 +8,24 @@ namespace platform {
 
 class ProfileLock {
  public:
-  // Creates the folder if needed and tries to take the lock; see held().
+  enum class Outcome {
+    Held,           // this copy holds the lock
+    HeldElsewhere,  // another process holds it
+    Unusable,       // the folder or its lock file cannot be created or locked (logged with the reason)
+  };
+
+  // Creates the folder if needed and tries to take the lock; see outcome().
   explicit ProfileLock(const std::string& folder);
   ~ProfileLock();
   ProfileLock(const ProfileLock&) = delete;
   ProfileLock& operator=(const ProfileLock&) = delete;
 
-  // False when another process holds the lock (or the folder cannot be written).
-  bool held() const { return fd_ >= 0; }
+  Outcome outcome() const { return outcome_; }
+  bool held() const { return outcome_ == Outcome::Held; }
 
  private:
   int fd_ = -1;
+  Outcome outcome_ = Outcome::Unusable;
 };
 
 }  // namespace platform

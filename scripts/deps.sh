@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev
-            libglib2.0-bin libgtest-dev fonts-noto-cjk bubblewrap xdg-dbus-proxy xdg-utils)
+            libglib2.0-bin libglib2.0-data libgtest-dev fonts-noto-cjk bubblewrap xdg-dbus-proxy xdg-utils)
 # A virtual display with a window manager, real input (xmodmap binds the keys xdotool types) and screenshots.
 display_pkgs=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils imagemagick)
 # Validators of the desktop entry and AppStream data; dpkg-shlibdeps for the Debian package; openssl for the

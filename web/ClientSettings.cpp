@@ -36,7 +36,7 @@ double zoomStepOut(double level) {
   return kZoomSteps.front();
 }
 
-ClientSettings::ClientSettings(std::string file) : file_(std::move(file)) {
+ClientSettings::ClientSettings(std::string file, SitePolicy site) : file_(std::move(file)), site_(std::move(site)) {
   load();
 }
 
@@ -58,6 +58,13 @@ void ClientSettings::allowNotifications(const std::string& origin) {
 }
 
 void ClientSettings::load() {
+  std::error_code failed;
+  const std::uintmax_t size = std::filesystem::file_size(file_, failed);
+  if (!failed && size > kMaxSettingsFileSize) {
+    platform::logWarning("settings file %s ignored: %ju bytes, more than its %ju at most", file_.c_str(), size,
+                         kMaxSettingsFileSize);
+    return;
+  }
   KeyFile keys(g_key_file_new(), g_key_file_unref);
   GError* error = nullptr;
   if (!g_key_file_load_from_file(keys.get(), file_.c_str(), G_KEY_FILE_NONE, &error)) {
@@ -78,8 +85,19 @@ void ClientSettings::load() {
   }
   gsize count = 0;
   if (gchar** origins = g_key_file_get_string_list(keys.get(), kNotificationGroup, "allowed", &count, nullptr)) {
-    for (gsize i = 0; i < count; ++i)
-      if (*origins[i]) notifyingOrigins_.emplace_back(origins[i]);
+    gsize refused = 0;
+    const gchar* firstRefused = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+      if (!*origins[i]) continue;
+      if (decidePermission(site_, origins[i], PermissionKind::Notification) == PermissionVerdict::Grant) {
+        notifyingOrigins_.emplace_back(origins[i]);
+      } else if (!refused++) {
+        firstRefused = origins[i];
+      }
+    }
+    if (refused)
+      platform::logWarning("settings file %s: %zu origins ignored that the site policy does not let notify (\"%s\"%s)",
+                           file_.c_str(), static_cast<size_t>(refused), firstRefused, refused > 1 ? ", ..." : "");
     g_strfreev(origins);
   }
 }

@@ -2,22 +2,30 @@
 // The program's own small settings file, $XDG_CONFIG_HOME/<program>/settings.ini: the page zoom and
 // the origins allowed to show notifications. Written atomically (a whole new file renamed over the
 // old one) whenever a value changes; a missing file means the defaults, and a file that cannot be
-// read or makes no sense is ignored with one line in the log.
+// read, makes no sense or is larger than a settings file ever grows is ignored with one line in the
+// log. The file is the user's to edit, and anyone's who can write to the user's folders: the
+// origins it lists count only where the site policy allows notifications.
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "web/SitePolicy.h"
 
 namespace web {
 
 // Page zoom steps, as browsers offer them: 50 % to 300 %.
 inline constexpr double kMinZoom = 0.5;
 inline constexpr double kMaxZoom = 3.0;
+// A settings file holds a zoom and a few origins; a larger one is not read.
+inline constexpr std::uintmax_t kMaxSettingsFileSize = 1024 * 1024;
 // The next step up or down from `level` (which need not be a step); stays at the ends.
 double zoomStepIn(double level);
 double zoomStepOut(double level);
 
 class ClientSettings {
  public:
-  explicit ClientSettings(std::string file);
+  // `site` decides which of the file's origins may notify.
+  ClientSettings(std::string file, SitePolicy site);
   // The settings file of the program named `program`.
   static std::string fileForProgram(const std::string& program);
 
@@ -34,6 +42,7 @@ class ClientSettings {
   void save() const;
 
   std::string file_;
+  SitePolicy site_;
   double zoom_ = 1.0;
   std::vector<std::string> notifyingOrigins_;
 };

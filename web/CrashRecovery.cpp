@@ -1,8 +1,6 @@
 #include "web/CrashRecovery.h"
 
-#include <glib.h>
-
-#include <memory>
+#include "platform/DisplayText.h"
 
 namespace web {
 
@@ -21,14 +19,14 @@ CrashRecovery::Action CrashRecovery::onMemoryLimit(Clock::time_point now) {
 std::string crashPageHtml(const std::string& address) {
   // Only web addresses become the retry link; anything else could run script or open local files.
   const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
-  const std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(web ? address.c_str() : "", -1), g_free);
+  const std::string escaped = platform::markupEscaped(web ? address : "");
   std::string html =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>页面已停止</title><style>"
       "body{font-family:sans-serif;background:#f4f4f4;color:#333;text-align:center;padding-top:15%}"
       "a.retry{display:inline-block;margin-top:1em;padding:.5em 2em;border:1px solid #888;border-radius:4px;"
       "background:#fff;color:#000;text-decoration:none}</style></head><body>"
       "<h2>页面多次意外停止</h2><p>网页进程反复退出，已停止自动重新加载。</p>";
-  if (web) html += std::string("<a class=\"retry\" id=\"retry\" href=\"") + escaped.get() + "\">重试</a>";
+  if (web) html += std::string("<a class=\"retry\" id=\"retry\" href=\"") + escaped + "\">重试</a>";
   html += "</body></html>";
   return html;
 }

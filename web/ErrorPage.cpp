@@ -3,17 +3,11 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
-#include <memory>
-
+#include "platform/DisplayText.h"
 #include "platform/Uri.h"
 
 namespace web {
 namespace {
-
-std::string escaped(const std::string& text) {
-  const std::unique_ptr<char, decltype(&g_free)> out(g_markup_escape_text(text.c_str(), -1), g_free);
-  return out.get();
-}
 
 struct Wording {
   const char* title;
@@ -130,8 +124,9 @@ std::string errorPageHtml(LoadFailure failure, const std::string& address, const
       "block;margin-top:1.2em;padding:.6em 2.4em;border-radius:4px;background:" +
       accent + ";color:#fff;text-decoration:none;font-size:17px}</style></head><body><main id=\"" +
       (failure == LoadFailure::Tls ? "tls" : "failure") + "\"><h1>" + w.title + "</h1><p>" + w.what + "</p><p>" +
-      w.todo + "</p><p class=\"address\">地址：" + escaped(address) + "</p>";
-  if (web) html += "<a class=\"reconnect\" id=\"reconnect\" href=\"" + escaped(address) + "\">重新连接</a>";
+      w.todo + "</p><p class=\"address\">地址：" + platform::markupEscaped(address) + "</p>";
+  if (web)
+    html += "<a class=\"reconnect\" id=\"reconnect\" href=\"" + platform::markupEscaped(address) + "\">重新连接</a>";
   html += "</main></body></html>";
   return html;
 }

@@ -1,7 +1,9 @@
 #include "web/Notifications.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "platform/DisplayText.h"
 #include "platform/Log.h"
 #include "web/ClientSettings.h"
 
@@ -11,6 +13,7 @@ namespace {
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kOwnerKey = "web-notifications-owner";
+constexpr const char* kBodyMarkup = "body-markup";
 
 // The arguments of a Notify call under the program's name and icon; `actions` alternate keys and
 // labels.
@@ -29,6 +32,12 @@ struct PendingNotice {
   DesktopNotifications* owner;
   DesktopNotifications::Notice notice;
 };
+
+std::string notificationBody(const char* body, const std::vector<std::string>& capabilities) {
+  const std::string text = body ? body : "";
+  const bool readsMarkup = std::find(capabilities.begin(), capabilities.end(), kBodyMarkup) != capabilities.end();
+  return readsMarkup ? platform::markupEscaped(text) : text;
+}
 
 std::string originOf(std::string_view address) {
   WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(std::string(address).c_str());
@@ -88,15 +97,43 @@ gboolean DesktopNotifications::onShow(WebKitWebView* view, WebKitNotification* n
   auto* me = static_cast<DesktopNotifications*>(self);
   GDBusConnection* bus = me->bus();
   if (!bus) return TRUE;  // nowhere to show it; WebKit would try the same bus
-  const char* actions[] = {"default", "打开", nullptr};
-  GVariant* args = notifyArguments(me->appName_, me->iconName_, webkit_notification_get_title(notification),
-                                   webkit_notification_get_body(notification), actions);
-  // The call's answer brings the service's id; until then the notification waits with its view.
+  // The service's capabilities say whether it reads markup in the body; the answer sends it.
   g_object_set_data(G_OBJECT(notification), kOwnerKey, me);
   g_object_set_data_full(G_OBJECT(notification), "web-notification-view", g_object_ref(view), g_object_unref);
-  g_dbus_connection_call(bus, kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                         -1, me->cancel_.get(), onSent, g_object_ref(notification));
+  g_dbus_connection_call(bus, kService, kPath, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, me->cancel_.get(), onCapabilities, g_object_ref(notification));
   return TRUE;
+}
+
+void DesktopNotifications::onCapabilities(GObject* bus, GAsyncResult* result, gpointer data) {
+  platform::GObjectPtr<WebKitNotification> notification(static_cast<WebKitNotification*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (!reply && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_error_free(error);
+    return;  // the owner is gone
+  }
+  std::vector<std::string> capabilities;
+  if (reply) {
+    const gchar** names = nullptr;
+    g_variant_get(reply, "(^a&s)", &names);
+    for (const gchar** name = names; name && *name; ++name) capabilities.emplace_back(*name);
+    g_free(names);
+    g_variant_unref(reply);
+  } else {
+    // Sent all the same; without the answer the body counts as markup, escaped.
+    platform::logWarning("the notification service did not tell its capabilities: %s", error->message);
+    g_error_free(error);
+    capabilities.emplace_back(kBodyMarkup);
+  }
+  auto* me = static_cast<DesktopNotifications*>(g_object_get_data(G_OBJECT(notification.get()), kOwnerKey));
+  const char* actions[] = {"default", "打开", nullptr};
+  const std::string body = notificationBody(webkit_notification_get_body(notification.get()), capabilities);
+  GVariant* args = notifyArguments(me->appName_, me->iconName_, webkit_notification_get_title(notification.get()),
+                                   body.c_str(), actions);
+  // The call's answer brings the service's id; until then the notification waits with its view.
+  g_dbus_connection_call(G_DBUS_CONNECTION(bus), kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, me->cancel_.get(), onSent, notification.release());
 }
 
 void DesktopNotifications::onSent(GObject* bus, GAsyncResult* result, gpointer data) {

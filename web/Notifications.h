@@ -19,6 +19,11 @@ namespace web {
 
 class ClientSettings;
 
+// The body of a page's notification as the desktop's notification service takes it. The summary is
+// plain text for every service; a body is markup for a service with the capability "body-markup"
+// (links, pictures, even local files), so the page's text is escaped for those.
+std::string notificationBody(const char* body, const std::vector<std::string>& capabilities);
+
 // The origin ("https://host:port") of an address, as permissions are kept; empty when it has none.
 std::string originOf(std::string_view address);
 
@@ -51,6 +56,7 @@ class DesktopNotifications {
   };
   static gboolean onShow(WebKitWebView* view, WebKitNotification* notification, gpointer self);
   static void onInitializePermissions(WebKitWebContext* context, gpointer self);
+  static void onCapabilities(GObject* bus, GAsyncResult* result, gpointer notification);
   static void onSent(GObject* bus, GAsyncResult* result, gpointer notification);
   static void onNoticeSent(GObject* bus, GAsyncResult* result, gpointer pending);
   static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,

@@ -101,7 +101,7 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
   // One site in one window: pages are not kept for going back, and resources are released as soon
   // as no page uses them (the HTTP cache on disk stays).
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  settings_ = std::make_unique<ClientSettings>(folders.settings);
+  settings_ = std::make_unique<ClientSettings>(folders.settings, profile.site);
   notifications_ =
       std::make_unique<DesktopNotifications>(context_.get(), *settings_, profile.displayName, profile.programName);
   downloads_ = std::make_unique<DownloadSaver>(context_.get(), DownloadSaver::askWithSaveDialog,

@@ -36,7 +36,8 @@ state = {"next": 0, "bus": None, "clicked": 0}
 
 def on_call(bus, sender, path, interface, method, params, invocation):
     if method == "GetCapabilities":
-        invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+        # As the desktops' services do: their bodies are markup.
+        invocation.return_value(GLib.Variant("(as)", (["actions", "body", "body-markup"],)))
     elif method == "GetServerInformation":
         invocation.return_value(GLib.Variant("(ssss)", ("recorder", "shuolan-e2e", "1", "1.2")))
     elif method == "CloseNotification":

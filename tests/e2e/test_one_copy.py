@@ -1,6 +1,8 @@
 """One copy of the program per user: a second start brings the running copy's window to the front
-and ends, and without a session bus the profile's lock still keeps a second copy out."""
+and ends, and without a session bus the profile's lock still keeps a second copy out; a data folder that cannot
+be written is said to be that, not taken for another copy."""
 
+from pathlib import Path
 
 import harness as h
 
@@ -52,6 +54,32 @@ class OneCopyTest(h.E2ETestCase):
             code = second.wait(5)
             self.assertEqual(code, 1, f"exit code {code} (None: still running)" + self.diag(second))
             self.assertTrue(first.running(), self.diag())
+            self.assertEqual(self.server.requests_for("/"), [], self.diag())
+
+    def test_an_unwritable_data_folder_is_named_not_taken_for_a_running_copy(self):
+        # ~/.local/share cannot hold the program's folder (a file stands in its way, which stops root too);
+        # no other copy runs.
+        blocked = Path(self.display.env()["HOME"]) / "blocked-share"
+        blocked.write_text("not a folder\n")
+        self.addCleanup(blocked.unlink)
+        folder = f"{blocked}/example.shuolan.Client"
+        with self.launched(env={"XDG_DATA_HOME": str(blocked), "NO_AT_BRIDGE": "0"}) as app:
+            box = self.window(title=h.DIALOG_TITLE, timeout=20)
+            self.assertEqual(self.display.viewable(h.ROLE_LAUNCHER), [], "a launcher came up" + self.diag())
+
+            def message():
+                shown = " ".join(n["name"] + " " + n["text"] for n in self.heard(app) if n["showing"])
+                return shown if "数据文件夹" in shown else None
+
+            text = h.wait_until(message, 10, 0.5)
+            self.assertIsNotNone(text, "the box says nothing of the data folder" + self.diag())
+            self.assertIn("无法写入数据文件夹", text)
+            self.assertIn(folder, text, "the message does not name the folder")
+            self.assertNotIn("已经在运行", text)
+            self.display.key("Return", box)
+            code = app.wait(5)
+            self.assertEqual(code, 1, f"exit code {code} (None: still running)" + self.diag())
+            self.assertIn(f"cannot create the data folder {folder}", app.output(), "no line in the log")
             self.assertEqual(self.server.requests_for("/"), [], self.diag())
 
 

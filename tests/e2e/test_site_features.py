@@ -3,6 +3,8 @@ and keep the session, its notifications reach the desktop, Ctrl+P prints, the zo
 zoom lasts), the reload keys reload, and downloads the page builds itself are saved like any other."""
 
 import base64
+import html
+import json
 import shutil
 import subprocess
 import time
@@ -367,10 +369,18 @@ def pdf_text(path):
 class NotificationTest(WebTestCase):
     ASK = (300, 100)
     GO = (550, 100)
+    MARKUP = (800, 100)
+    # Text a page puts in a notification, meant to be read as markup by the notification service.
+    MARKUP_TITLE = "<b>订单</b> & <a href='https://evil.example/'>pay</a>"
+    MARKUP_BODY = "<img src='file:///etc/passwd'/> <a href=\"https://evil.example/\">查看</a> & <b>now</b>"
     PAGE = h.make_page(
         style=BOX_STYLE,
-        body=box("button", "ask", *ASK, "ask", onclick="notify()") + box("a", "go", *GO, "go", href=other_url("/")),
-        script="""
+        body=box("button", "ask", *ASK, "ask", onclick="notify()") + box("a", "go", *GO, "go", href=other_url("/"))
+        + box("button", "markup", *MARKUP, "markup", onclick="notifyMarkup()"),
+        script=f"""
+  window.notifyMarkup = function () {{
+    new Notification({json.dumps(MARKUP_TITLE)}, {{body: {json.dumps(MARKUP_BODY)}}});
+  }};""" + """
   report('permission', null, {value: Notification.permission, origin: location.origin});
   window.notify = function () {
     Notification.requestPermission().then(function (p) {
@@ -414,19 +424,38 @@ class NotificationTest(WebTestCase):
             self.recorder.click(sent[0]["id"])
             self.assertIsNotNone(report_since(self, since, "clicked"), "the page never heard of the click")
 
+            # The page's text reaches the desktop as text: the body is escaped for a service that reads markup in
+            # it (this one says so); the summary is plain text for every service, and goes as it is.
+            click_at(self, *self.box_centre(main, *self.MARKUP), "#markup", target="markup")
+            sent = self.recorder.wait_for(2, 10)
+            self.assertEqual(len(sent), 2, "the page's second notification did not reach the desktop" + self.diag())
+            self.assertEqual(sent[1]["summary"], self.MARKUP_TITLE)
+            self.assertEqual(sent[1]["body"], html.escape(self.MARKUP_BODY).replace("&#x27;", "&apos;"))
+
             # Another site in the same window may not notify.
             since = time.monotonic()
             self.click_box(main, "go", *self.GO, navigates=True)
             self.assertIsNotNone(report_since(self, since, "permission", origin=other), self.diag())
             self.assertEqual(self.ask(main, other), "denied")
             time.sleep(1)  # a notification would have reached the recorder by now
-            self.assertEqual(len(self.recorder.sent()), 1, "another site's notification reached the desktop")
+            self.assertEqual(len(self.recorder.sent()), 2, "another site's notification reached the desktop")
 
-        # The site's permission is remembered: the next run's page has it without asking.
-        with self.launched():
-            self.to_main()
+        # The site's permission is remembered: the next run's page has it without asking. Another origin added to
+        # the settings file by hand (or by anything that can write there) is not taken from it.
+        settings = Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client" / "settings.ini"
+        lines = settings.read_text().splitlines()
+        self.assertIn(f"allowed={site};", lines)
+        settings.write_text("\n".join(f"allowed={site};{other};" if line == f"allowed={site};" else line
+                                      for line in lines) + "\n")
+        with self.launched() as app:
+            main = self.to_main()
             got = self.server.wait_for_report("permission", 10)
             self.assertEqual((got["origin"], got["value"]), (site, "granted"), self.diag())
+            since = time.monotonic()
+            self.click_box(main, "go", *self.GO, navigates=True)
+            got = report_since(self, since, "permission", origin=other)
+            self.assertEqual(got and got["value"], "default", "the settings file let another site notify" + self.diag())
+            self.assertIn("the site policy does not let notify", app.output(), "no line in the log")
 
 
 DATA_FILE = "".join(f"{i:05d} 朔岚 data line\n" for i in range(2000)).encode()

@@ -53,7 +53,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 echo "Depends: $depends"
 # The computed library dependencies (dpkg-shlibdeps ran) and the ones it cannot see.
-for dep in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 fonts-noto-cjk bubblewrap xdg-dbus-proxy xdg-utils; do
+for dep in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 fonts-noto-cjk bubblewrap xdg-dbus-proxy xdg-utils libglib2.0-data; do
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep"
 done
 

@@ -1,7 +1,7 @@
-// The profile lock: one holder at a time, released when its holder goes.
+// The profile lock: one holder at a time, released when its holder goes; a folder that cannot be
+// used is told apart from a lock another copy holds.
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +10,8 @@
 #include "platform/ProfileLock.h"
 
 namespace {
+
+using Outcome = platform::ProfileLock::Outcome;
 
 class ProfileLockTest : public testing::Test {
  protected:
@@ -26,14 +28,16 @@ class ProfileLockTest : public testing::Test {
 TEST_F(ProfileLockTest, OneHolderAtATimeUntilItGoes) {
   const std::string folder = root + "/not/yet/there";
   auto first = std::make_unique<platform::ProfileLock>(folder);
-  ASSERT_TRUE(first->held());
+  ASSERT_EQ(first->outcome(), Outcome::Held);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   {
+    // Locks belong to open files, so a second one in this process stands for another copy.
     const platform::ProfileLock second(folder);
+    EXPECT_EQ(second.outcome(), Outcome::HeldElsewhere);
     EXPECT_FALSE(second.held());
   }
   // A refused attempt leaves the holder's lock alone.
-  EXPECT_FALSE(platform::ProfileLock(folder).held());
+  EXPECT_EQ(platform::ProfileLock(folder).outcome(), Outcome::HeldElsewhere);
   first.reset();
   EXPECT_TRUE(platform::ProfileLock(folder).held());
 }
@@ -45,10 +49,25 @@ TEST_F(ProfileLockTest, OtherProfilesAreIndependent) {
   EXPECT_TRUE(b.held());
 }
 
-TEST_F(ProfileLockTest, AFolderThatCannotBeMadeIsNotHeld) {
+TEST_F(ProfileLockTest, AFolderThatCannotBeUsedIsNotTakenForAnotherCopy) {
+  // Ways a folder fails even for root, who may write anywhere.
   const std::string file = root + "/file";
   ASSERT_TRUE(g_file_set_contents(file.c_str(), "x", 1, nullptr));
-  EXPECT_FALSE(platform::ProfileLock(file + "/profile").held());
+  std::filesystem::create_directories(root + "/folder-with-odd-lock/instance.lock");
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"a file in the way of the folder", file},
+      {"a file in the way of a parent", file + "/share/profile"},
+      {"the lock file cannot be opened", root + "/folder-with-odd-lock"},
+  };
+  for (const Case& c : cases) {
+    const platform::ProfileLock lock(c.folder);
+    EXPECT_EQ(lock.outcome(), Outcome::Unusable) << c.what;
+    EXPECT_FALSE(lock.held()) << c.what;
+  }
 }
 
 }  // namespace

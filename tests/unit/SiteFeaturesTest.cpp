@@ -120,6 +120,29 @@ TEST(Origin, IsSchemeHostAndPort) {
   EXPECT_EQ(web::originOf("http://127.0.0.1:38941/"), "http://127.0.0.1:38941");
 }
 
+TEST(Notifications, TheBodyIsEscapedForServicesThatReadMarkup) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<std::string> capabilities;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"markup read",
+       "<b>Hi</b> & <a href=\"file:///etc\">x</a>",
+       {"actions", "body", "body-markup"},
+       "&lt;b&gt;Hi&lt;/b&gt; &amp; &lt;a href=&quot;file:///etc&quot;&gt;x&lt;/a&gt;"},
+      {"picture of a local file",
+       "<img src=\"file:///home/u/.ssh/id\"/>",
+       {"body-markup", "body-images"},
+       "&lt;img src=&quot;file:///home/u/.ssh/id&quot;/&gt;"},
+      {"plain-text service", "<b>Hi</b> & co", {"actions", "body"}, "<b>Hi</b> & co"},
+      {"no capabilities", "a < b", {}, "a < b"},
+      {"no body", nullptr, {"body-markup"}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(web::notificationBody(c.body, c.capabilities), c.sent) << c.what;
+}
+
 TEST(Shortcuts, Keys) {
   struct Case {
     guint keyval;
@@ -216,7 +239,7 @@ class SettingsFile : public testing::Test {
 };
 
 TEST_F(SettingsFile, MissingFileMeansDefaultsAndIsNotWrittenUntilAChange) {
-  web::ClientSettings settings(file_);
+  web::ClientSettings settings(file_, vendorPolicy());
   EXPECT_EQ(settings.zoom(), 1.0);
   EXPECT_TRUE(settings.notifyingOrigins().empty());
   settings.setZoom(1.0);
@@ -225,16 +248,16 @@ TEST_F(SettingsFile, MissingFileMeansDefaultsAndIsNotWrittenUntilAChange) {
 
 TEST_F(SettingsFile, ChangesLastAcrossRuns) {
   {
-    web::ClientSettings settings(file_);  // the folder does not exist yet
+    web::ClientSettings settings(file_, vendorPolicy());  // the folder does not exist yet
     settings.setZoom(1.25);
     settings.allowNotifications("https://wx.vendor.example");
     settings.allowNotifications("https://wx.vendor.example");
-    settings.allowNotifications("http://127.0.0.1:38941");
+    settings.allowNotifications("http://pay.vendor.example:38941");
   }
-  web::ClientSettings again(file_);
+  web::ClientSettings again(file_, vendorPolicy());
   EXPECT_EQ(again.zoom(), 1.25);
   EXPECT_EQ(again.notifyingOrigins(),
-            (std::vector<std::string>{"https://wx.vendor.example", "http://127.0.0.1:38941"}));
+            (std::vector<std::string>{"https://wx.vendor.example", "http://pay.vendor.example:38941"}));
   // Written whole and renamed into place: no temporary file is left beside it.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file_).parent_path()))
@@ -243,12 +266,12 @@ TEST_F(SettingsFile, ChangesLastAcrossRuns) {
 }
 
 TEST_F(SettingsFile, ZoomIsKeptInRange) {
-  web::ClientSettings settings(file_);
+  web::ClientSettings settings(file_, vendorPolicy());
   settings.setZoom(7.0);
   EXPECT_EQ(settings.zoom(), web::kMaxZoom);
   settings.setZoom(0.01);
   EXPECT_EQ(settings.zoom(), web::kMinZoom);
-  EXPECT_EQ(web::ClientSettings(file_).zoom(), web::kMinZoom);
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).zoom(), web::kMinZoom);
 }
 
 TEST_F(SettingsFile, UnusableContentIsIgnored) {
@@ -258,17 +281,46 @@ TEST_F(SettingsFile, UnusableContentIsIgnored) {
   };
   for (const char* content : contents) {
     write(std::string(content, content[0] ? std::char_traits<char>::length(content) : 20));
-    web::ClientSettings settings(file_);
+    web::ClientSettings settings(file_, vendorPolicy());
     EXPECT_EQ(settings.zoom(), 1.0) << content;
   }
   // The other values of a file with one bad value still count.
   write("[view]\nzoom=huge\n[notifications]\nallowed=https://wx.vendor.example;\n");
-  EXPECT_EQ(web::ClientSettings(file_).notifyingOrigins(), std::vector<std::string>{"https://wx.vendor.example"});
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).notifyingOrigins(),
+            std::vector<std::string>{"https://wx.vendor.example"});
+}
+
+TEST_F(SettingsFile, OnlyOriginsTheSitePolicyLetsNotifyAreRead) {
+  write(
+      "[notifications]\nallowed=https://wx.vendor.example;https://evil.example;http://pay.vendor.example:8080;"
+      "file:///etc/passwd;https://wx.vendor.example.evil.example;javascript:alert(1);;http://PAY.vendor.example:9\n");
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).notifyingOrigins(),
+            (std::vector<std::string>{"https://wx.vendor.example", "http://pay.vendor.example:8080",
+                                      "http://PAY.vendor.example:9"}));
+  // Under another site's policy the same file allows nothing.
+  web::SitePolicy other;
+  other.ownHosts = {"other.example"};
+  EXPECT_TRUE(web::ClientSettings(file_, other).notifyingOrigins().empty());
+}
+
+TEST_F(SettingsFile, AFileLargerThanASettingsFileGrowsIsNotRead) {
+  const std::string values = "[view]\nzoom=1.5\n[notifications]\nallowed=https://wx.vendor.example;\n";
+  // Filled up with a comment to the limit, and one byte beyond it.
+  const std::string upToLimit = values + "#" + std::string(web::kMaxSettingsFileSize - values.size() - 2, 'x') + "\n";
+  ASSERT_EQ(upToLimit.size(), web::kMaxSettingsFileSize);
+  write(upToLimit);
+  web::ClientSettings atLimit(file_, vendorPolicy());
+  EXPECT_EQ(atLimit.zoom(), 1.5);
+  EXPECT_EQ(atLimit.notifyingOrigins().size(), 1u);
+  write(upToLimit + "\n");
+  web::ClientSettings beyond(file_, vendorPolicy());
+  EXPECT_EQ(beyond.zoom(), 1.0);
+  EXPECT_TRUE(beyond.notifyingOrigins().empty());
 }
 
 TEST_F(SettingsFile, UnreadableFileIsIgnoredAndAFailedWriteIsNoCrash) {
   std::filesystem::create_directories(file_);  // a folder where the file should be
-  web::ClientSettings settings(file_);
+  web::ClientSettings settings(file_, vendorPolicy());
   EXPECT_EQ(settings.zoom(), 1.0);
   settings.setZoom(1.5);  // cannot be written; the program goes on with the new value
   EXPECT_EQ(settings.zoom(), 1.5);

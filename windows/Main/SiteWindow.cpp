@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/DisplayText.h"
 #include "web/WebBrowser.h"
 #include "windows/Main/BrowserInputFilter.h"
 
@@ -59,7 +60,9 @@ void SiteWindow::appear(int askedWidth, int askedHeight) {
   bringToFront();
 }
 
-void SiteWindow::showTitle(const std::string& title) {
+void SiteWindow::showTitle(const std::string& pageTitle) {
+  // Text from the page: no control characters or direction overrides reach the desktop.
+  const std::string title = platform::plainTitle(pageTitle.c_str());
   const std::string& caption = product().caption;
   frame_.setCaption(title.empty() ? caption : caption + " - " + title);
   window().set_title(title.empty() ? product().title : title);

@@ -36,7 +36,7 @@ class SiteWindow : public BaseWindow {
  private:
   // The page is ready: the window appears at the size the page asked for, centred on its opener's.
   void appear(int askedWidth, int askedHeight);
-  void showTitle(const std::string& title);
+  void showTitle(const std::string& pageTitle);
 
   skin::SkinFrame& frame_;
   web::WebBrowser& browser_;

@@ -1,0 +1,108 @@
+// The libraries' texts in the program's language whatever the desktop's locale, and the desktop's
+// own language for the programs started for the user. Each case runs in a fresh process started
+// with the desktop's environment, since the locale and the environment belong to the process.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <libintl.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/MessageLanguage.h"
+
+namespace {
+
+const char* const kLocaleVariables[] = {
+    "LANGUAGE", "LC_ALL",     "LANG",         "LC_CTYPE",       "LC_NUMERIC",
+    "LC_TIME",  "LC_COLLATE", "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",
+    "LC_NAME",  "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+
+struct Variable {
+  const char* name;
+  const char* value;
+};
+
+struct Case {
+  const char* what;
+  std::vector<Variable> desktop;  // the locale variables the program is started with
+  const char* ctype;              // the character locale, which stays the desktop's
+};
+
+// A message of each library as the program's users must read it, and that library's catalogue.
+struct Text {
+  const char* domain;
+  const char* original;
+  const char* translated;
+};
+const Text kTexts[] = {
+    {"gtk30", "_Cancel", "取消(_C)"},                        // GTK's dialogs
+    {"WebKitGTK-4.1", "Fill out this field", "填写此字段"},  // the web engine's pages
+};
+
+// Runs in the fresh process; a failure is one line on stderr and the exit code 1.
+[[noreturn]] void checkIn(const Case& c) {
+  auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::exit(1);
+  };
+  auto translationsFollow = [&](const char* when) {
+    for (const Text& text : kTexts) {
+      bind_textdomain_codeset(text.domain, "UTF-8");  // as each library does for its own catalogue
+      const std::string got = dgettext(text.domain, text.original);
+      if (got != text.translated) fail(std::string(when) + ": \"" + text.original + "\" reads \"" + got + "\"");
+    }
+  };
+  platform::useMessageLanguage("zh_CN");
+  translationsFollow("in the program");
+  const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (ctype != c.ctype) fail("the character locale became " + ctype);
+  // The toolkit sets the locale from the environment again, as the engine's processes do at their start.
+  if (!std::setlocale(LC_ALL, "")) fail("the environment names a locale that does not exist");
+  translationsFollow("from the environment");
+
+  // A program started for the user gets the desktop's variables back.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  platform::keepDesktopLanguage(context);
+  gchar** launched = g_app_launch_context_get_environment(context);
+  for (const char* name : kLocaleVariables) {
+    const char* desktop = nullptr;
+    for (const Variable& v : c.desktop)
+      if (std::strcmp(v.name, name) == 0) desktop = v.value;
+    const char* got = g_environ_getenv(launched, name);
+    if (g_strcmp0(got, desktop) != 0)
+      fail(std::string("a launched program gets ") + name + "=" + (got ? got : "(none)") + " instead of " +
+           (desktop ? desktop : "(none)"));
+  }
+  g_strfreev(launched);
+  g_object_unref(context);
+  std::exit(0);
+}
+
+TEST(MessageLanguage, LibrariesSpeakTheProgramsLanguageInEveryDesktopLocale) {
+  // "threadsafe" starts each case's process afresh from the test program, with the environment below.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Case cases[] = {
+      {"C", {{"LANG", "C"}}, "C"},
+      {"POSIX everywhere", {{"LC_ALL", "POSIX"}, {"LANG", "C.UTF-8"}}, "C"},
+      {"C messages only", {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "C"}}, "C.UTF-8"},
+      {"C.UTF-8 with an English LANGUAGE", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "en_US:en"}}, "C.UTF-8"},
+      {"a locale that is not installed", {{"LANG", "xx_XX.UTF-8"}, {"LANGUAGE", "xx"}}, "C"},
+      {"nothing set", {}, "C"},
+  };
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : kLocaleVariables)
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+  for (const Case& c : cases) {
+    for (const char* name : kLocaleVariables) unsetenv(name);
+    for (const Variable& v : c.desktop) setenv(v.name, v.value, 1);
+    EXPECT_EXIT(checkIn(c), testing::ExitedWithCode(0), "") << c.what;
+  }
+  for (const char* name : kLocaleVariables) unsetenv(name);
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+}
+
+}  // namespace
