@@ -337,7 +337,7 @@ class E2ETestCase(unittest.TestCase):
         return self.display.screenshot(path)
 
     def heard(self, app):
-        """What a screen reader finds in the program's windows: {role, name, text, showing} for each node of its
+        """What a screen reader finds in the program's windows: {role, name, text, showing, box} for each node of its
         accessibility tree, the page inside the web view included. The program must run with NO_AT_BRIDGE=0."""
         reader = Path(display.__file__).with_name("a11y.py")
         out = subprocess.run(["/usr/bin/python3", str(reader), str(app.proc.pid)], env=self.display.env(),

@@ -1,6 +1,7 @@
 """What a screen reader hears: the texts of a program's accessibility tree, read over AT-SPI.
 
-  a11y.py PID    prints, one a line as JSON, {role, name, text, showing} of every node of that process's tree
+  a11y.py PID    prints, one a line as JSON, {role, name, text, showing, box} of every node of that process's tree
+                 (box: [x, y, width, height] on the screen, or null)
 
 Run with the display's environment (its session bus carries the accessibility bus); a tree that spans the web
 process is followed through the web view's socket. Kept out of the test process, because AT-SPI binds to the
@@ -34,6 +35,16 @@ def showing(node):
         return False
 
 
+def box_of(node):
+    try:
+        if "Component" not in node.get_interfaces():
+            return None
+        r = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+        return [r.x, r.y, r.width, r.height]
+    except Exception:
+        return None
+
+
 def walk(node, depth=0):
     if node is None or depth > MAX_DEPTH:
         return
@@ -41,7 +52,7 @@ def walk(node, depth=0):
         role, name, count = node.get_role_name(), node.get_name() or "", node.get_child_count()
     except Exception:
         return
-    yield {"role": role, "name": name, "text": text_of(node), "showing": showing(node)}
+    yield {"role": role, "name": name, "text": text_of(node), "showing": showing(node), "box": box_of(node)}
     for i in range(count):
         try:
             child = node.get_child_at_index(i)
