@@ -107,6 +107,8 @@ void ScriptDialogs::show(WebKitScriptDialog* dialog, bool offerStop) {
   shown_ = std::make_unique<Shown>(dialog, windowOf(view_), text, scriptDialogCaption(uri ? uri : ""));
   Shown& shown = *shown_;
   shown.box.set_role("ScriptDialog");
+  // Wide enough for the title bar to show the host whole, short as the page's text may be.
+  shown.box.set_default_size(400, -1);
   Gtk::Box* area = shown.box.get_message_area();
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     shown.entry.set_text(webkit_script_dialog_prompt_get_default_text(dialog));

@@ -279,13 +279,18 @@ class HungPageTest(FailureTestCase):
 
 
 ALERT_AT, ALERTS_AT = (40, 100), (300, 100)
-# One alert, and a loop of a thousand, each a moment after its button's click has been reported; the page reports
-# when it goes on.
+# One alert after the page has been busy for 1.5 s, and a loop of a thousand, each once its button's click has been
+# reported; the page reports when it goes on.
 DIALOG_PAGE = h.make_page(
-    style=h.BOX_STYLE, body=h.box("button", "alert", *ALERT_AT, "alert") + h.box("button", "alerts", *ALERTS_AT, "alerts"),
+    style=h.BOX_STYLE,
+    body=h.box("button", "alert", *ALERT_AT, "alert") + h.box("button", "alerts", *ALERTS_AT, "alerts"),
     script="""
   document.getElementById('alert').addEventListener('click', function () {
-    setTimeout(function () { alert('页面的消息'); report('answered', null); }, 100);
+    setTimeout(function () {
+      for (var end = Date.now() + 1500; Date.now() < end;) {}
+      alert('页面的消息');
+      report('answered', null);
+    }, 100);
   });
   document.getElementById('alerts').addEventListener('click', function () {
     setTimeout(function () {
@@ -295,6 +300,7 @@ DIALOG_PAGE = h.make_page(
     }, 100);
   });""")
 STOP_TEXT = "阻止此页面再显示对话框"
+DIALOG_CAPTION = f"127.0.0.1:{h.page_port()} 显示"  # the page's host names its dialogs
 
 
 class ScriptDialogTest(FailureTestCase):
@@ -306,86 +312,85 @@ class ScriptDialogTest(FailureTestCase):
     # finds its process unresponsive).
     QUIET = 10.5
 
-    def dialog(self, timeout=10):
-        return self.window(role="ScriptDialog", title=f"127.0.0.1:{h.page_port()} 显示", timeout=timeout)
+    def dialog(self, timeout=10, viewable=True):
+        return self.window(role="ScriptDialog", title=DIALOG_CAPTION, timeout=timeout, viewable=viewable)
 
-    def node(self, app, role, name, timeout=10):
-        """The showing accessibility node of this role and name, with its screen box, or None."""
-        def found():
-            return next((n for n in self.heard(app) if n["showing"] and n["role"] == role and n["name"] == name
-                         and n["box"] and n["box"][2] > 0), None)
-        return h.wait_until(found, timeout, 0.3)
-
-    def press(self, app, role, name):
-        node = self.node(app, role, name)
-        self.assertIsNotNone(node, f"no {role} {name!r} on screen: {self.snapshot('no-' + role.replace(' ', '-'))}"
-                             + self.diag())
-        self.display.click(*h.centre(node["box"]))
-
-    def next_dialog(self, shown):
-        """The dialog that follows the one with window id `shown` (each is a window of its own)."""
-        title = f"127.0.0.1:{h.page_port()} 显示"
-        found = h.wait_until(lambda: [w for w in self.display.viewable("ScriptDialog", title) if w.id != shown], 10)
+    def next_dialog(self, app, shown):
+        """The dialog after the one with window id `shown` (each is a window of its own), once a screen reader finds
+        its button: its window and its controls on show {(role, name): node with its screen box}."""
+        found = h.wait_until(lambda: [w for w in self.display.viewable("ScriptDialog", DIALOG_CAPTION)
+                                      if w.id != shown], 10)
         self.assertTrue(found, "no next dialog" + self.diag())
-        return found[0]
+        controls = {}
+
+        def read():
+            controls.clear()
+            controls.update(((n["role"], n["name"]), n) for n in self.heard(app, "alert")
+                            if n["showing"] and n["box"] and n["box"][2] > 0)
+            return ("push button", "确定") in controls
+
+        self.assertTrue(h.wait_until(read, 10, 0.3), f"no 确定 in the dialog: {self.snapshot('dialog')}"
+                        + self.diag())
+        return found[0], controls
 
     def test_dialogs_wait_for_the_user_without_a_notice_and_a_loop_of_them_can_be_stopped(self):
         d = self.display
         with self.launched(env={"NO_AT_BRIDGE": "0"}) as app:
             main = self.to_main()
 
-            # An alert the user leaves open, while giving the page input it cannot answer meanwhile.
+            # A loop of alerts: the third in a row offers the stop, which ends the loop.
+            mark = self.server.mark()
+            self.click_box(main, "alerts", *ALERTS_AT)
+            shown = None
+            for n in (1, 2, 3):
+                window, controls = self.next_dialog(app, shown)
+                shown = window.id
+                stop = controls.get(("check box", STOP_TEXT))
+                if n < 3:
+                    self.assertIsNone(stop, f"dialog {n} offers the stop")
+                else:
+                    self.assertIsNotNone(stop, f"the third dialog does not offer the stop: {self.snapshot('no-stop')}")
+                    d.click(*h.centre(stop["box"]))
+                d.click(*h.centre(controls[("push button", "确定")]["box"]))
+            done = self.server.wait_for_event(mark, "alerts-done", 10)
+            self.assertIsNotNone(done, "the loop of alerts did not end" + self.diag())
+            self.assertEqual(done["value"], "1000")
+            self.assertFalse(d.viewable("ScriptDialog", DIALOG_CAPTION), "a dialog is still on screen")
+            # The page answers again; its further dialogs are answered unseen.
+            mark = self.server.mark()
             self.click_box(main, "alert", *ALERT_AT)
-            first = self.dialog()
+            self.assertIsNotNone(self.server.wait_for_event(mark, "answered", 5), self.diag())
+            self.assertFalse(d.viewable("ScriptDialog", DIALOG_CAPTION), "a stopped page's dialog was shown")
+
+            # Loaded again, the page's dialogs show again. One the user leaves open, while giving the page input it
+            # cannot answer meanwhile, gets no hang notice, and its button answers it.
+            self.server.reset()  # the page loaded again numbers its reports afresh
+            d.key("F5", main)
+            self.assertIsNotNone(self.server.wait_for_report("load", 10), self.diag())
+            self.click_box(main, "alert", *ALERT_AT)
+            # Input while the page is busy, which it cannot answer before the dialog: the dialog is what it waits on.
             x, y, width, height = self.browser_rect(main)
             d.click(x + 20, y + height - 20)
-            d.key("a")
+            window, controls = self.next_dialog(app, None)
             waited = time.monotonic()
             while time.monotonic() - waited < self.QUIET:
                 self.assertFalse(self.accent(main), "the hang notice came over the page's dialog: "
                                  + self.snapshot("notice-over-dialog"))
                 time.sleep(0.5)
-            self.assertTrue(d.viewable("ScriptDialog", first.title), "the dialog went away" + self.diag())
+            self.assertTrue(d.viewable("ScriptDialog", DIALOG_CAPTION), "the dialog went away" + self.diag())
             mark = self.server.mark()
-            self.press(app, "push button", "确定")
+            d.click(*h.centre(controls[("push button", "确定")]["box"]))
             self.assertIsNotNone(self.server.wait_for_event(mark, "answered", 5), "the alert's button did not answer it"
                                  + self.diag())
-            self.window(role="ScriptDialog", title=first.title, timeout=5, viewable=False)
+            self.dialog(timeout=5, viewable=False)
 
-            # A loop of alerts: the third offers the stop, which ends the loop.
-            mark = self.server.mark()
-            self.click_box(main, "alerts", *ALERTS_AT)
-            shown = None
-            for n in (1, 2, 3):
-                shown = self.next_dialog(shown).id
-                stop = self.node(app, "check box", STOP_TEXT, timeout=1 if n < 3 else 10)
-                if n < 3:
-                    self.assertIsNone(stop, f"dialog {n} offers the stop")
-                    self.press(app, "push button", "确定")
-                else:
-                    self.assertIsNotNone(stop, f"the third dialog does not offer the stop: {self.snapshot('no-stop')}")
-                    d.click(*h.centre(stop["box"]))
-                    self.press(app, "push button", "确定")
-            done = self.server.wait_for_event(mark, "alerts-done", 10)
-            self.assertIsNotNone(done, "the loop of alerts did not end" + self.diag())
-            self.assertEqual(done["value"], "1000")
-            self.assertFalse(d.viewable("ScriptDialog", first.title), "a dialog is still on screen")
-            # The page answers again; its further dialogs are answered unseen.
-            mark = self.server.mark()
-            self.click_box(main, "alert", *ALERT_AT)
-            self.assertIsNotNone(self.server.wait_for_event(mark, "answered", 5), self.diag())
-            self.assertFalse(d.viewable("ScriptDialog", first.title), "a stopped page's dialog was shown")
-
-            # Loaded again, the page's dialogs show again; one whose page's process dies goes with it.
-            self.server.reset()  # the page loaded again numbers its reports afresh
-            d.key("F5", main)
-            self.assertIsNotNone(self.server.wait_for_report("load", 10), self.diag())
+            # A dialog whose page's process dies goes with it, and the page comes back.
             pid = self.web_pid(app)
             self.click_box(main, "alert", *ALERT_AT)
             self.dialog()
             killed = time.monotonic()
             os.kill(pid, signal.SIGKILL)
-            self.window(role="ScriptDialog", title=first.title, timeout=5, viewable=False)
+            self.dialog(timeout=5, viewable=False)
             self.assertIsNotNone(self.server.wait_for_report(lambda r: r["type"] == "load" and r["time"] > killed, 15),
                                  "the page did not come back" + self.diag())
             self.wait_for_page(main)

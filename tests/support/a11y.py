@@ -1,7 +1,8 @@
 """What a screen reader hears: the texts of a program's accessibility tree, read over AT-SPI.
 
-  a11y.py PID    prints, one a line as JSON, {role, name, text, showing, box} of every node of that process's tree
-                 (box: [x, y, width, height] on the screen, or null)
+  a11y.py PID [ROLE]  prints, one a line as JSON, {role, name, text, showing, box} of every node of that process's
+                      tree (box: [x, y, width, height] on the screen, or null); with ROLE, only of its windows of
+                      that role ("alert": message boxes, without the page behind them, which may be busy)
 
 Run with the display's environment (its session bus carries the accessibility bus); a tree that spans the web
 process is followed through the web view's socket. Kept out of the test process, because AT-SPI binds to the
@@ -61,7 +62,7 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
-def main(pid):
+def main(pid, window_role=None):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
@@ -70,9 +71,14 @@ def main(pid):
                 continue
         except Exception:
             continue
-        for entry in walk(app):
-            print(json.dumps(entry, ensure_ascii=False))
+        tops = [app]
+        if window_role is not None:
+            tops = [w for w in (app.get_child_at_index(j) for j in range(app.get_child_count()))
+                    if w is not None and w.get_role_name() == window_role]
+        for top in tops:
+            for entry in walk(top):
+                print(json.dumps(entry, ensure_ascii=False))
 
 
 if __name__ == "__main__":
-    main(int(sys.argv[1]))
+    main(int(sys.argv[1]), sys.argv[2] if len(sys.argv) > 2 else None)

@@ -134,12 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
 // Five dialogs in a row, each answered at once: the third offers the stop; checked, the rest are
 // answered unseen, each as a dismissed dialog answers.
 TEST_F(ScriptDialogs, ALoopOfDialogsCanBeStoppedUntilThePageLoadsAgain) {
-  load("var got = [];"
-       "for (var i = 1; i <= 5; i++) {"
-       "  if (i % 2) { alert('问题 ' + i); got.push('a'); } else { got.push(String(confirm('问题 ' + i))); }"
-       "}"
-       "got.push(String(prompt('最后', 'x')));"
-       "document.title = got.join(' ');");
+  load(
+      "var got = [];"
+      "for (var i = 1; i <= 5; i++) {"
+      "  if (i % 2) { alert('问题 ' + i); got.push('a'); } else { got.push(String(confirm('问题 ' + i))); }"
+      "}"
+      "got.push(String(prompt('最后', 'x')));"
+      "document.title = got.join(' ');");
   int shown = 0;
   for (int n = 1; n <= 3; ++n) {
     ui::MessageBoxDialog* box = waitForDialog();
