@@ -1,8 +1,5 @@
 #include "ui/MessageBox.h"
 
-#include <gtkmm/image.h>
-#include <gtkmm/messagedialog.h>
-
 namespace ui {
 namespace {
 
@@ -61,37 +58,41 @@ int messageBoxCode(int gtkResponse, unsigned flags) {
   }
 }
 
-int messageBox(Gtk::Window* parent, const std::string& text, const std::string& caption, unsigned flags,
-               const std::string& detail) {
-  Gtk::MessageDialog dialog(text, false, messageType(flags), Gtk::BUTTONS_NONE, true);
-  if (parent) dialog.set_transient_for(*parent);
-  if (!detail.empty()) dialog.set_secondary_text(detail);
-  dialog.set_title(caption);
-  dialog.set_role("MessageBox");
+MessageBoxDialog::MessageBoxDialog(Gtk::Window* parent, const std::string& text, const std::string& caption,
+                                   unsigned flags)
+    : Gtk::MessageDialog(text, false, messageType(flags), Gtk::BUTTONS_NONE, true) {
+  if (parent) set_transient_for(*parent);
+  set_title(caption);
+  set_role("MessageBox");
   // GTK 3 message dialogs show no icon of their own; the box shows the one its flags ask for.
-  Gtk::Image icon;
   if (const char* name = iconName(flags)) {
-    icon.set_from_icon_name(name, Gtk::ICON_SIZE_DIALOG);
-    dialog.set_image(icon);
-    icon.show();
+    icon_.set_from_icon_name(name, Gtk::ICON_SIZE_DIALOG);
+    set_image(icon_);
+    icon_.show();
   }
   // Labels as the Chinese desktop shows them; the first button is the default, as there.
   switch (flags & 0x0F) {
     case MB_YESNO:
-      dialog.add_button("是(_Y)", Gtk::RESPONSE_YES);
-      dialog.add_button("否(_N)", Gtk::RESPONSE_NO);
-      dialog.set_default_response(Gtk::RESPONSE_YES);
+      add_button("是(_Y)", Gtk::RESPONSE_YES);
+      add_button("否(_N)", Gtk::RESPONSE_NO);
+      set_default_response(Gtk::RESPONSE_YES);
       break;
     case MB_OKCANCEL:
-      dialog.add_button("确定", Gtk::RESPONSE_OK);
-      dialog.add_button("取消", Gtk::RESPONSE_CANCEL);
-      dialog.set_default_response(Gtk::RESPONSE_OK);
+      add_button("确定", Gtk::RESPONSE_OK);
+      add_button("取消", Gtk::RESPONSE_CANCEL);
+      set_default_response(Gtk::RESPONSE_OK);
       break;
     default:
-      dialog.add_button("确定", Gtk::RESPONSE_OK);
-      dialog.set_default_response(Gtk::RESPONSE_OK);
+      add_button("确定", Gtk::RESPONSE_OK);
+      set_default_response(Gtk::RESPONSE_OK);
       break;
   }
+}
+
+int messageBox(Gtk::Window* parent, const std::string& text, const std::string& caption, unsigned flags,
+               const std::string& detail) {
+  MessageBoxDialog dialog(parent, text, caption, flags);
+  if (!detail.empty()) dialog.set_secondary_text(detail);
   return messageBoxCode(dialog.run(), flags);
 }
 

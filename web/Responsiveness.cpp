@@ -107,8 +107,18 @@ void ResponsivenessWatch::onAnswer(GObject* view, GAsyncResult* result, gpointer
   if (webkit_web_view_get_is_web_process_responsive(watch->view_)) watch->hide();
 }
 
+void ResponsivenessWatch::setDialogShowing(bool showing) {
+  dialogShowing_ = showing;
+  if (showing) {
+    hide();
+    return;
+  }
+  // A question asked meanwhile waited on the dialog: the page gets the full time from now on.
+  if (stuck()) arm(kNoAnswer);
+}
+
 bool ResponsivenessWatch::stuck() const {
-  return questionOpen_ || !webkit_web_view_get_is_web_process_responsive(view_);
+  return !dialogShowing_ && (questionOpen_ || !webkit_web_view_get_is_web_process_responsive(view_));
 }
 
 void ResponsivenessWatch::arm(std::chrono::milliseconds after) {

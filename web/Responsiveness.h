@@ -3,8 +3,10 @@
 // sends it a question (a script in a world of our own, invisible to the page); when no answer has
 // come for a while, or the engine itself reports the process unresponsive, a notice over the page
 // area says "页面没有响应" and offers "等待" (hide the notice and give the page more time) and
-// "重新加载" (end the web process and load the home page again). The rest of the window keeps
+// "重新加载" (end the web process and load the page again). The rest of the window keeps
 // working meanwhile: only the page's own process is stuck. Nothing runs while nobody uses the page.
+// A page waiting on its own dialog (alert, confirm, ...) is not stuck: its process waits for the
+// user's answer by design, so no notice shows then, and the watch starts afresh once it is answered.
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -38,6 +40,8 @@ class ResponsivenessWatch {
   ResponsivenessWatch& operator=(const ResponsivenessWatch&) = delete;
 
   bool noticeShown() const { return notice_.get_visible(); }
+  // A dialog of the page shows (true) or has gone (false).
+  void setDialogShowing(bool showing);
 
  private:
   static void onResponsiveChanged(WebKitWebView* view, GParamSpec*, gpointer self);
@@ -59,6 +63,7 @@ class ResponsivenessWatch {
   sigc::connection timer_;
   platform::GObjectPtr<GCancellable> cancellable_;
   bool questionOpen_ = false;
+  bool dialogShowing_ = false;
 };
 
 }  // namespace web

@@ -57,6 +57,8 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
   errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours);
   responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
+  scriptDialogs_ = std::make_unique<ScriptDialogs>(
+      view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(onPermissionRequest), this);
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
@@ -70,6 +72,7 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
 
 WebBrowser::~WebBrowser() {
   reloadAfterEnd_.disconnect();
+  scriptDialogs_.reset();
   responsiveness_.reset();
   errorPage_.reset();
   g_signal_handlers_disconnect_by_data(view_.get(), this);
@@ -89,8 +92,9 @@ void WebBrowser::navigate(const std::string& address) {
 
 void WebBrowser::restartPage() {
   platform::logWarning("the page's web process is ended on the user's request");
-  // A window the page opened has no home page of its own: it gets back the page it showed.
-  const std::string page = homeAddress_.empty() ? address() : homeAddress_;
+  // The user stays where they were; only a view that never showed a page starts at home.
+  const std::string shown = address();
+  const std::string page = shown.empty() ? homeAddress_ : shown;
   // WebKit reports the end (as on request, not a crash) before it returns; the page follows here.
   endingWebProcess_ = true;
   webkit_web_view_terminate_web_process(view_.get());

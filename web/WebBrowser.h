@@ -17,6 +17,7 @@
 #include "web/CrashRecovery.h"
 #include "web/ErrorPageView.h"
 #include "web/Responsiveness.h"
+#include "web/ScriptDialogs.h"
 #include "web/SitePolicy.h"
 
 namespace web {
@@ -36,9 +37,10 @@ class WebBrowser : public ui::Control {
   WebKitWebView* view() const { return view_.get(); }
 
   // Starts loading the address and returns at once; the page loads on its own. The first address
-  // is the home page, which the browser loads again when the page's process had to be ended.
+  // is the home page.
   void navigate(const std::string& address);
-  // Ends the page's web process at once and loads the home page in a new one.
+  // Ends the page's web process at once and loads the page it showed in a new one (the home page
+  // when it showed none).
   void restartPage();
   std::string address() const;
 
@@ -90,6 +92,7 @@ class WebBrowser : public ui::Control {
   std::string homeAddress_;
   std::unique_ptr<ErrorPageView> errorPage_;
   std::unique_ptr<ResponsivenessWatch> responsiveness_;
+  std::unique_ptr<ScriptDialogs> scriptDialogs_;
 };
 
 }  // namespace web

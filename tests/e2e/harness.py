@@ -337,11 +337,13 @@ class E2ETestCase(unittest.TestCase):
         os.close(fd)
         return self.display.screenshot(path)
 
-    def heard(self, app):
-        """What a screen reader finds in the program's windows: {role, name, text, showing} for each node of its
-        accessibility tree, the page inside the web view included. The program must run with NO_AT_BRIDGE=0."""
+    def heard(self, app, window_role=None):
+        """What a screen reader finds in the program's windows (or only in those of `window_role`, "alert" for
+        message boxes): {role, name, text, showing, box} for each node of its accessibility tree, the page inside the
+        web view included. The program must run with NO_AT_BRIDGE=0."""
         reader = Path(display.__file__).with_name("a11y.py")
-        out = subprocess.run(["/usr/bin/python3", str(reader), str(app.proc.pid)], env=self.display.env(),
+        args = [str(app.proc.pid)] + ([window_role] if window_role else [])
+        out = subprocess.run(["/usr/bin/python3", str(reader), *args], env=self.display.env(),
                              capture_output=True, text=True, timeout=60, check=True)
         return [json.loads(line) for line in out.stdout.splitlines() if line.strip()]
 

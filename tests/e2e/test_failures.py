@@ -228,15 +228,30 @@ LOOP_PAGE = h.make_page(style=h.BOX_STYLE, body=h.box("button", "loop", *LOOP_AT
   });""")
 
 
-class HungPageTest(FailureTestCase):
-    PAGE = LOOP_PAGE
+SECOND_AT = (40, 100)
+# The start page of the hung-page test: a link to a second page of the site, which has the loop.
+LINK_PAGE = h.make_page(style=h.BOX_STYLE, body=h.box("a", "second", *SECOND_AT, "second", href="/second"))
 
-    def test_looping_script_gets_the_notice_and_reload_brings_the_page_back(self):
+
+class HungPageTest(FailureTestCase):
+    PAGE = LINK_PAGE
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.server.route("/second", cls.server.static(LOOP_PAGE))
+
+    def test_looping_script_gets_the_notice_and_reload_brings_back_the_page_the_user_was_on(self):
         d = self.display
         with self.launched() as app:
             main = self.to_main()
             pid = self.web_pid(app)
-            self.click_box(main, "loop", *LOOP_AT)
+            self.click_box(main, "second", *SECOND_AT, navigates=True)
+            self.assertIsNotNone(self.server.wait_for_request("/second", 10), self.diag())
+            # The second page numbers its reports afresh: its click is told by its target.
+            d.click(*self.box_centre(main, *LOOP_AT))
+            self.assertIsNotNone(self.server.wait_for_report(lambda r: r["type"] == "click" and r["target"] == "loop",
+                                                             10), "the second page did not see the click" + self.diag())
             time.sleep(0.5)  # the loop has started (300 ms after the click)
             # Input the page cannot answer: the engine waits for the page's reply to it.
             x, y, width, height = self.browser_rect(main)
@@ -253,13 +268,132 @@ class HungPageTest(FailureTestCase):
             self.window(title=h.DIALOG_TITLE, timeout=5, viewable=False)
             self.assertTrue(app.running())
 
-            requests = len(self.server.requests_for("/"))
+            starts = len(self.server.requests_for("/"))
             d.click(*h.centre(button))
-            self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=requests + 1),
-                                 "重新加载 did not load the start page" + self.diag())
+            self.assertIsNotNone(self.server.wait_for_request("/second", 10, nth=2),
+                                 "重新加载 did not load the page the user was on" + self.diag())
             self.wait_for_page(main)
+            self.assertEqual(len(self.server.requests_for("/")), starts, "重新加载 went to the start page")
             self.assertFalse(self.accent(main), "the notice stayed")
             self.assertNotIn(pid, [p.pid for p in app.web_processes()], "the stuck web process is still there")
+
+
+ALERT_AT, ALERTS_AT = (40, 100), (300, 100)
+# One alert after the page has been busy for 1.5 s, and a loop of a thousand, each once its button's click has been
+# reported; the page reports when it goes on.
+DIALOG_PAGE = h.make_page(
+    style=h.BOX_STYLE,
+    body=h.box("button", "alert", *ALERT_AT, "alert") + h.box("button", "alerts", *ALERTS_AT, "alerts"),
+    script="""
+  document.getElementById('alert').addEventListener('click', function () {
+    setTimeout(function () {
+      for (var end = Date.now() + 1500; Date.now() < end;) {}
+      alert('页面的消息');
+      report('answered', null);
+    }, 100);
+  });
+  document.getElementById('alerts').addEventListener('click', function () {
+    setTimeout(function () {
+      var n = 0;
+      for (; n < 1000; n++) alert('第 ' + (n + 1) + ' 条消息');
+      report('alerts-done', null, {value: String(n)});
+    }, 100);
+  });""")
+STOP_TEXT = "阻止此页面再显示对话框"
+DIALOG_CAPTION = f"127.0.0.1:{h.page_port()} 显示"  # the page's host names its dialogs
+
+
+class ScriptDialogTest(FailureTestCase):
+    """The page's own dialogs: no hang notice while one waits for the user, a way out of a loop of them, and none
+    left on screen once the page's process is gone."""
+
+    PAGE = DIALOG_PAGE
+    # Longer than a page that does not answer takes to get the notice (5 s after the input, or 5 s after the engine
+    # finds its process unresponsive).
+    QUIET = 10.5
+
+    def dialog(self, timeout=10, viewable=True):
+        return self.window(role="ScriptDialog", title=DIALOG_CAPTION, timeout=timeout, viewable=viewable)
+
+    def next_dialog(self, app, shown):
+        """The dialog after the one with window id `shown` (each is a window of its own), once a screen reader finds
+        its button: its window and its controls on show {(role, name): node with its screen box}."""
+        found = h.wait_until(lambda: [w for w in self.display.viewable("ScriptDialog", DIALOG_CAPTION)
+                                      if w.id != shown], 10)
+        self.assertTrue(found, "no next dialog" + self.diag())
+        controls = {}
+
+        def read():
+            controls.clear()
+            controls.update(((n["role"], n["name"]), n) for n in self.heard(app, "alert")
+                            if n["showing"] and n["box"] and n["box"][2] > 0)
+            return ("push button", "确定") in controls
+
+        self.assertTrue(h.wait_until(read, 10, 0.3), f"no 确定 in the dialog: {self.snapshot('dialog')}"
+                        + self.diag())
+        return found[0], controls
+
+    def test_dialogs_wait_for_the_user_without_a_notice_and_a_loop_of_them_can_be_stopped(self):
+        d = self.display
+        with self.launched(env={"NO_AT_BRIDGE": "0"}) as app:
+            main = self.to_main()
+
+            # A loop of alerts: the third in a row offers the stop, which ends the loop.
+            mark = self.server.mark()
+            self.click_box(main, "alerts", *ALERTS_AT)
+            shown = None
+            for n in (1, 2, 3):
+                window, controls = self.next_dialog(app, shown)
+                shown = window.id
+                stop = controls.get(("check box", STOP_TEXT))
+                if n < 3:
+                    self.assertIsNone(stop, f"dialog {n} offers the stop")
+                else:
+                    self.assertIsNotNone(stop, f"the third dialog does not offer the stop: {self.snapshot('no-stop')}")
+                    d.click(*h.centre(stop["box"]))
+                d.click(*h.centre(controls[("push button", "确定")]["box"]))
+            done = self.server.wait_for_event(mark, "alerts-done", 10)
+            self.assertIsNotNone(done, "the loop of alerts did not end" + self.diag())
+            self.assertEqual(done["value"], "1000")
+            self.assertFalse(d.viewable("ScriptDialog", DIALOG_CAPTION), "a dialog is still on screen")
+            # The page answers again; its further dialogs are answered unseen.
+            mark = self.server.mark()
+            self.click_box(main, "alert", *ALERT_AT)
+            self.assertIsNotNone(self.server.wait_for_event(mark, "answered", 5), self.diag())
+            self.assertFalse(d.viewable("ScriptDialog", DIALOG_CAPTION), "a stopped page's dialog was shown")
+
+            # Loaded again, the page's dialogs show again. One the user leaves open, while giving the page input it
+            # cannot answer meanwhile, gets no hang notice, and its button answers it.
+            self.server.reset()  # the page loaded again numbers its reports afresh
+            d.key("F5", main)
+            self.assertIsNotNone(self.server.wait_for_report("load", 10), self.diag())
+            self.click_box(main, "alert", *ALERT_AT)
+            # Input while the page is busy, which it cannot answer before the dialog: the dialog is what it waits on.
+            x, y, width, height = self.browser_rect(main)
+            d.click(x + 20, y + height - 20)
+            window, controls = self.next_dialog(app, None)
+            waited = time.monotonic()
+            while time.monotonic() - waited < self.QUIET:
+                self.assertFalse(self.accent(main), "the hang notice came over the page's dialog: "
+                                 + self.snapshot("notice-over-dialog"))
+                time.sleep(0.5)
+            self.assertTrue(d.viewable("ScriptDialog", DIALOG_CAPTION), "the dialog went away" + self.diag())
+            mark = self.server.mark()
+            d.click(*h.centre(controls[("push button", "确定")]["box"]))
+            self.assertIsNotNone(self.server.wait_for_event(mark, "answered", 5), "the alert's button did not answer it"
+                                 + self.diag())
+            self.dialog(timeout=5, viewable=False)
+
+            # A dialog whose page's process dies goes with it, and the page comes back.
+            pid = self.web_pid(app)
+            self.click_box(main, "alert", *ALERT_AT)
+            self.dialog()
+            killed = time.monotonic()
+            os.kill(pid, signal.SIGKILL)
+            self.dialog(timeout=5, viewable=False)
+            self.assertIsNotNone(self.server.wait_for_report(lambda r: r["type"] == "load" and r["time"] > killed, 15),
+                                 "the page did not come back" + self.diag())
+            self.wait_for_page(main)
 
 
 class CleanEndTest(FailureTestCase):

@@ -1,6 +1,8 @@
 """What a screen reader hears: the texts of a program's accessibility tree, read over AT-SPI.
 
-  a11y.py PID    prints, one a line as JSON, {role, name, text, showing} of every node of that process's tree
+  a11y.py PID [ROLE]  prints, one a line as JSON, {role, name, text, showing, box} of every node of that process's
+                      tree (box: [x, y, width, height] on the screen, or null); with ROLE, only of its windows of
+                      that role ("alert": message boxes, without the page behind them, which may be busy)
 
 Run with the display's environment (its session bus carries the accessibility bus); a tree that spans the web
 process is followed through the web view's socket. Kept out of the test process, because AT-SPI binds to the
@@ -34,6 +36,16 @@ def showing(node):
         return False
 
 
+def box_of(node):
+    try:
+        if "Component" not in node.get_interfaces():
+            return None
+        r = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+        return [r.x, r.y, r.width, r.height]
+    except Exception:
+        return None
+
+
 def walk(node, depth=0):
     if node is None or depth > MAX_DEPTH:
         return
@@ -41,7 +53,7 @@ def walk(node, depth=0):
         role, name, count = node.get_role_name(), node.get_name() or "", node.get_child_count()
     except Exception:
         return
-    yield {"role": role, "name": name, "text": text_of(node), "showing": showing(node)}
+    yield {"role": role, "name": name, "text": text_of(node), "showing": showing(node), "box": box_of(node)}
     for i in range(count):
         try:
             child = node.get_child_at_index(i)
@@ -50,7 +62,7 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
-def main(pid):
+def main(pid, window_role=None):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
@@ -59,9 +71,14 @@ def main(pid):
                 continue
         except Exception:
             continue
-        for entry in walk(app):
-            print(json.dumps(entry, ensure_ascii=False))
+        tops = [app]
+        if window_role is not None:
+            tops = [w for w in (app.get_child_at_index(j) for j in range(app.get_child_count()))
+                    if w is not None and w.get_role_name() == window_role]
+        for top in tops:
+            for entry in walk(top):
+                print(json.dumps(entry, ensure_ascii=False))
 
 
 if __name__ == "__main__":
-    main(int(sys.argv[1]))
+    main(int(sys.argv[1]), sys.argv[2] if len(sys.argv) > 2 else None)

@@ -1,0 +1,170 @@
+#include "web/ScriptDialogs.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/entry.h>
+
+#include "platform/Log.h"
+#include "ui/MessageBox.h"
+
+namespace web {
+namespace {
+
+// What a page's question before leaving says: the engine's text is English, the page's own ignored.
+constexpr const char* kLeaveQuestion = "要离开此页面吗？\n您所做的更改可能不会保存。";
+constexpr const char* kStopText = "阻止此页面再显示对话框";
+
+struct ScriptDialogRelease {
+  // Closing answers the page with what was set on the dialog; the page's process goes on.
+  void operator()(WebKitScriptDialog* dialog) const {
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+};
+using ScriptDialogPtr = std::unique_ptr<WebKitScriptDialog, ScriptDialogRelease>;
+
+unsigned boxFlags(WebKitScriptDialogType type) {
+  switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      return ui::MB_OK | ui::MB_ICONINFORMATION;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      return ui::MB_OKCANCEL | ui::MB_ICONWARNING;
+    default:
+      return ui::MB_OKCANCEL | ui::MB_ICONQUESTION;
+  }
+}
+
+// The answer of a dialog nobody sees: an alert dismissed, a confirm declined, a prompt without text
+// (null); before leaving a page, leave, or the user could never go.
+void answerUnseen(WebKitScriptDialog* dialog) {
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+}
+
+Gtk::Window* windowOf(WebKitWebView* view) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? Glib::wrap(GTK_WINDOW(top)) : nullptr;
+}
+
+}  // namespace
+
+std::string scriptDialogCaption(const std::string& address) {
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(address.c_str());
+  if (!origin) return "此网页显示";
+  const char* host = webkit_security_origin_get_host(origin);
+  const guint16 port = webkit_security_origin_get_port(origin);  // 0: the scheme's own
+  std::string caption = host && *host ? host : "";
+  webkit_security_origin_unref(origin);
+  if (caption.empty()) return "此网页显示";
+  if (port != 0) caption.append(":").append(std::to_string(port));
+  return caption.append(" 显示");
+}
+
+struct ScriptDialogs::Shown {
+  Shown(WebKitScriptDialog* page, Gtk::Window* parent, const std::string& text, const std::string& caption)
+      : dialog(webkit_script_dialog_ref(page)),
+        type(webkit_script_dialog_get_dialog_type(page)),
+        box(parent, text, caption, boxFlags(type)) {}
+
+  ScriptDialogPtr dialog;  // the page's, answered when the box is
+  WebKitScriptDialogType type;
+  ui::MessageBoxDialog box;
+  Gtk::Entry entry;
+  Gtk::CheckButton stop{kStopText};
+};
+
+ScriptDialogs::ScriptDialogs(WebKitWebView* view, std::function<void(bool showing)> onShowing)
+    : view_(view), onShowing_(std::move(onShowing)) {
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessEnded), this);
+}
+
+ScriptDialogs::~ScriptDialogs() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  release_.disconnect();
+  // An open box goes with the browser (members end here), its page's dialog answered as dismissed.
+}
+
+gboolean ScriptDialogs::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  auto* dialogs = static_cast<ScriptDialogs*>(self);
+  // One at a time: the page's process waits on the open one. Anything else is answered unseen.
+  if (dialogs->flood_.stopped() || dialogs->shown_) {
+    answerUnseen(dialog);
+    return TRUE;
+  }
+  const bool offerStop = dialogs->flood_.opened(DialogFlood::Clock::now());
+  dialogs->show(dialog, offerStop);
+  return TRUE;
+}
+
+void ScriptDialogs::show(WebKitScriptDialog* dialog, bool offerStop) {
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  const char* uri = webkit_web_view_get_uri(view_);
+  const std::string text =
+      type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? kLeaveQuestion : webkit_script_dialog_get_message(dialog);
+  shown_ = std::make_unique<Shown>(dialog, windowOf(view_), text, scriptDialogCaption(uri ? uri : ""));
+  Shown& shown = *shown_;
+  shown.box.set_role("ScriptDialog");
+  // Wide enough for the title bar to show the host whole, short as the page's text may be.
+  shown.box.set_default_size(400, -1);
+  Gtk::Box* area = shown.box.get_message_area();
+  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    shown.entry.set_text(webkit_script_dialog_prompt_get_default_text(dialog));
+    shown.entry.set_activates_default(true);
+    area->pack_start(shown.entry, Gtk::PACK_SHRINK);
+    shown.entry.show();
+  }
+  if (offerStop) {
+    area->pack_start(shown.stop, Gtk::PACK_SHRINK);
+    shown.stop.show();
+  }
+  shown.box.signal_response().connect([this](int response) { answer(response); });
+  shown.box.show();
+  onShowing_(true);
+}
+
+void ScriptDialogs::answer(int response) {
+  if (!shown_) return;
+  Shown& shown = *shown_;
+  const bool ok = response == Gtk::RESPONSE_OK;
+  WebKitScriptDialog* dialog = shown.dialog.get();
+  if (shown.type == WEBKIT_SCRIPT_DIALOG_CONFIRM || shown.type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(dialog, ok);
+  if (shown.type == WEBKIT_SCRIPT_DIALOG_PROMPT && ok)
+    webkit_script_dialog_prompt_set_text(dialog, shown.entry.get_text().c_str());
+  if (shown.stop.get_visible() && shown.stop.get_active()) {
+    flood_.stop();
+    platform::logMessage("the user stopped the page's dialogs: they are answered unseen until another page loads");
+  }
+  flood_.answered(DialogFlood::Clock::now());
+  shown.dialog.reset();
+  retire();
+  onShowing_(false);
+}
+
+void ScriptDialogs::retire() {
+  shown_->box.hide();
+  retired_ = std::move(shown_);
+  release_.disconnect();
+  release_ = Glib::signal_idle().connect([this] {
+    retired_.reset();
+    return false;
+  });
+}
+
+void ScriptDialogs::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<ScriptDialogs*>(self)->flood_.pageChanged();
+}
+
+void ScriptDialogs::onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  auto* dialogs = static_cast<ScriptDialogs*>(self);
+  if (!dialogs->shown_) return;
+  platform::logMessage("the page's dialog is closed with the page's process");
+  dialogs->shown_->dialog.reset();
+  dialogs->retire();
+  dialogs->onShowing_(false);
+}
+
+}  // namespace web

@@ -1,0 +1,51 @@
+#pragma once
+// The page's own dialogs (alert, confirm, prompt and the question before leaving a page), shown as
+// the program's message boxes in Chinese, modal over the page's window, with the page's host in the
+// title so they are never taken for the program's own. The page's process waits while one is open;
+// whoever watches the page for a hang is told, since that wait is no hang. From the third dialog of
+// a quick succession on, the box offers "阻止此页面再显示对话框": once checked, the page's further
+// dialogs are answered at once, unseen, until another page is loaded. A box whose page's process has
+// ended goes with it.
+#include <sigc++/connection.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "web/DialogFlood.h"
+
+namespace web {
+
+// The title of a page's dialog: the host (and a port other than the scheme's) of the page's address.
+std::string scriptDialogCaption(const std::string& address);
+
+class ScriptDialogs {
+ public:
+  // `onShowing(true)` when a dialog of the page shows, `onShowing(false)` once it is gone.
+  ScriptDialogs(WebKitWebView* view, std::function<void(bool showing)> onShowing);
+  ~ScriptDialogs();
+  ScriptDialogs(const ScriptDialogs&) = delete;
+  ScriptDialogs& operator=(const ScriptDialogs&) = delete;
+
+  bool showing() const { return shown_ != nullptr; }
+
+ private:
+  struct Shown;
+  static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  void show(WebKitScriptDialog* dialog, bool offerStop);
+  void answer(int response);
+  // The box goes now; its own signal may still be running, so it is released from the main loop.
+  void retire();
+
+  WebKitWebView* view_;
+  std::function<void(bool)> onShowing_;
+  DialogFlood flood_;
+  std::unique_ptr<Shown> shown_;
+  std::unique_ptr<Shown> retired_;
+  sigc::connection release_;
+};
+
+}  // namespace web
