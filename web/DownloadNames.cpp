@@ -73,11 +73,7 @@ std::string numberedFileName(std::string_view name, int n, std::size_t maxBytes)
 }
 
 std::string partialPathFor(const std::string& target, std::size_t maxBytes) {
-  gchar* dir = g_path_get_dirname(target.c_str());
-  gchar* base = g_path_get_basename(target.c_str());
-  const std::string folder = dir, name = base;
-  g_free(dir);
-  g_free(base);
+  const std::string folder = folderOf(target), name = fileNameOf(target);
   for (int n = 0;; ++n) {
     const std::string suffix = n == 0 ? ".part" : std::string(".").append(std::to_string(n)).append(".part");
     const std::size_t room = maxBytes - suffix.size() - kEngineDownloadSuffix.size();
@@ -91,6 +87,20 @@ std::string partialPathFor(const std::string& target, std::size_t maxBytes) {
 std::size_t nameMaxBytes(const std::string& folder) {
   const long max = pathconf(folder.c_str(), _PC_NAME_MAX);
   return max > 0 && static_cast<std::size_t>(max) < kNameMaxBytes ? static_cast<std::size_t>(max) : kNameMaxBytes;
+}
+
+std::string folderOf(const std::string& path) {
+  gchar* dir = g_path_get_dirname(path.c_str());
+  std::string folder = dir;
+  g_free(dir);
+  return folder;
+}
+
+std::string fileNameOf(const std::string& path) {
+  gchar* base = g_path_get_basename(path.c_str());
+  std::string name = base;
+  g_free(base);
+  return name;
 }
 
 }  // namespace web

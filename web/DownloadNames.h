@@ -29,6 +29,10 @@ inline constexpr std::string_view kEngineDownloadSuffix = ".wkdownload";
 // shortened when the target's own name leaves no room for the suffix and the engine's own.
 std::string partialPathFor(const std::string& target, std::size_t maxBytes = kNameMaxBytes);
 
+// The folder and the file name of a path.
+std::string folderOf(const std::string& path);
+std::string fileNameOf(const std::string& path);
+
 // The most bytes a file name may have in this folder (255 where the system does not say).
 std::size_t nameMaxBytes(const std::string& folder);
 

@@ -8,6 +8,7 @@
 
 #include "platform/Desktop.h"
 #include "ui/MessageBox.h"
+#include "web/DownloadNames.h"
 #include "web/Notifications.h"
 
 namespace web {
@@ -20,13 +21,6 @@ std::string displayName(const std::string& path) {
   std::string name = base;
   g_free(base);
   return name;
-}
-
-std::string folderOf(const std::string& path) {
-  gchar* dir = g_path_get_dirname(path.c_str());
-  std::string folder = dir;
-  g_free(dir);
-  return folder;
 }
 
 std::string howFar(const RunningDownload& download) {

@@ -19,20 +19,6 @@ std::string downloadsFolder() {
   return dir && g_file_test(dir, G_FILE_TEST_IS_DIR) ? dir : g_get_home_dir();
 }
 
-std::string folderOf(const std::string& path) {
-  gchar* dir = g_path_get_dirname(path.c_str());
-  std::string folder = dir;
-  g_free(dir);
-  return folder;
-}
-
-std::string nameOf(const std::string& path) {
-  gchar* base = g_path_get_basename(path.c_str());
-  std::string name = base;
-  g_free(base);
-  return name;
-}
-
 bool exists(const std::string& path) {
   return g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
 }
@@ -127,7 +113,7 @@ std::string DownloadSaver::askWithSaveDialog(WebKitDownload* download, const std
     const std::string target = dialog.get_filename();
     const std::string instead = taken(target);
     if (instead.empty()) return target;
-    ui::messageBox(&dialog, "另一个下载正在保存为“" + nameOf(target) + "”，请换一个文件名。", "提示",
+    ui::messageBox(&dialog, "另一个下载正在保存为“" + fileNameOf(target) + "”，请换一个文件名。", "提示",
                    ui::MB_OK | ui::MB_ICONWARNING);
     dialog.set_current_name(instead);
   }
@@ -140,7 +126,7 @@ std::vector<RunningDownload> DownloadSaver::running() const {
   std::sort(order.begin(), order.end(), [](const Saving* a, const Saving* b) { return a->order < b->order; });
   std::vector<RunningDownload> list;
   for (const Saving* saving : order)
-    list.push_back({nameOf(saving->target), webkit_download_get_received_data_length(saving->download.get()),
+    list.push_back({fileNameOf(saving->target), webkit_download_get_received_data_length(saving->download.get()),
                     promisedLength(saving->download.get())});
   return list;
 }
@@ -178,7 +164,7 @@ gboolean DownloadSaver::onDecideDestination(WebKitDownload* download, gchar* sug
     return TRUE;
   }
   const std::string target = saver->ask_(download, folder, name, [saver](const std::string& path) -> std::string {
-    return saver->reserved(path) ? saver->freeName(folderOf(path), nameOf(path)) : "";
+    return saver->reserved(path) ? saver->freeName(folderOf(path), fileNameOf(path)) : "";
   });
   if (target.empty()) {
     webkit_download_cancel(download);
@@ -258,7 +244,7 @@ std::string DownloadSaver::putInPlace(const Saving& saving) const {
   if (saving.replaces) return g_rename(saving.partial.c_str(), saving.target.c_str()) == 0 ? saving.target : "";
   // A file that appeared at the target since the user chose it is not the user's to lose: the
   // download takes the next free name beside it.
-  const std::string folder = folderOf(saving.target), name = nameOf(saving.target);
+  const std::string folder = folderOf(saving.target), name = fileNameOf(saving.target);
   const std::size_t maxBytes = nameMaxBytes(folder);
   for (int n = 0; n < 1000; ++n) {
     const std::string target = n == 0 ? saving.target : folder + "/" + numberedFileName(name, n, maxBytes);

@@ -499,9 +499,10 @@ class NotificationRecorder:
         script = Path(__file__).with_name("notification_recorder.py")
         ready = self.dir / "ready"
         ready.unlink(missing_ok=True)
-        self.proc = subprocess.Popen(["/usr/bin/python3", str(script), str(self.log), str(self.clicks), str(ready)],
-                                     env=self.display.env(), stdout=subprocess.DEVNULL,
-                                     stderr=open(self.dir / "recorder.err", "wb"), start_new_session=True)
+        with open(self.dir / "recorder.err", "wb") as err:
+            self.proc = subprocess.Popen(["/usr/bin/python3", str(script), str(self.log), str(self.clicks), str(ready)],
+                                         env=self.display.env(), stdout=subprocess.DEVNULL, stderr=err,
+                                         start_new_session=True)
         if not wait_until(ready.exists, 15):
             raise RuntimeError("the notification recorder did not start: "
                                + (self.dir / "recorder.err").read_text(errors="replace"))
@@ -510,6 +511,14 @@ class NotificationRecorder:
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(10)
+
+    @classmethod
+    def started_for(cls, test_class):
+        """A recorder on the test class's display, running until the class's cleanup."""
+        recorder = cls(test_class.display)
+        test_class.addClassCleanup(recorder.stop)
+        recorder.start()
+        return recorder
 
     def sent(self):
         text = self.log.read_text() if self.log.exists() else ""

@@ -114,9 +114,7 @@ class DownloadTest(DownloadCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.recorder = h.NotificationRecorder(cls.display)
-        cls.addClassCleanup(cls.recorder.stop)
-        cls.recorder.start()
+        cls.recorder = h.NotificationRecorder.started_for(cls)
         cls.browser.install(also=("inode/directory",))  # takes the folder that "打开文件夹" opens
 
     def notices(self, since):

@@ -396,9 +396,7 @@ class NotificationTest(WebTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.recorder = h.NotificationRecorder(cls.display)
-        cls.addClassCleanup(cls.recorder.stop)
-        cls.recorder.start()
+        cls.recorder = h.NotificationRecorder.started_for(cls)
 
     def ask(self, main, origin):
         since = time.monotonic()

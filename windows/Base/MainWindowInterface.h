@@ -13,7 +13,6 @@ class MainWindowInterface {
  public:
   // Shows the window, maximised, and raises it to the top of the window order.
   virtual void takeOver() = 0;
-  virtual bool onScreen() const = 0;
 
  protected:
   ~MainWindowInterface() = default;  // owned and freed as a component of its owner

@@ -25,7 +25,6 @@ class MainWindow : public BaseWindow, public MainWindowInterface {
   ~MainWindow() override;
 
   void takeOver() override { bringToFront(); }
-  bool onScreen() const override { return visible(); }
 
   // Navigates the browser to the start page again.
   void reopenStartPage();
