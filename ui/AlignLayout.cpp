@@ -43,6 +43,10 @@ std::vector<Rect> AlignLayout::arrange(const std::vector<Placement>& children, i
     for (std::size_t i = 0; i < children.size(); ++i) {
       const Rect& b = children[i].bounds;
       if (children[i].align != kind) continue;
+      if (!children[i].shown) {
+        out[i] = {b.left, b.top, 0, 0};
+        continue;
+      }
       switch (kind) {
         case Align::Top:
           out[i] = {left, top, right - left, b.height};
@@ -79,7 +83,8 @@ void AlignLayout::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
   std::vector<Placement> placements;
   placements.reserve(children_.size());
-  for (const auto& c : children_) placements.push_back(c.placement);
+  for (const auto& c : children_)
+    placements.push_back({c.placement.bounds, c.placement.align, c.widget->get_visible()});
   const auto rects = arrange(placements, allocation.get_width(), allocation.get_height(), bevel_);
   for (std::size_t i = 0; i < children_.size(); ++i) {
     auto& c = children_[i];

@@ -27,6 +27,7 @@ class AlignLayout : public Gtk::Container {
   struct Placement {
     Rect bounds;
     Align align;
+    bool shown = true;  // a hidden child takes no room: the others close up over its place
   };
   static std::vector<Rect> arrange(const std::vector<Placement>& children, int width, int height, int inset = 0);
 

@@ -1,7 +1,5 @@
 #include "ui/Form.h"
 
-#include <gdkmm/cursor.h>
-
 #include "ui/Application.h"
 
 namespace ui {
@@ -23,10 +21,9 @@ Form::Form(std::string name, const FormSettings& settings)
   if (settings_.centred) window_.set_position(Gtk::WIN_POS_CENTER);
   if (settings_.maximized) window_.maximize();
 
-  overlay_.add(client_);
-  if (settings_.resizable) addResizeGrips();
-  overlay_.show_all();
-  window_.add(overlay_);
+  client_.show();
+  window_.add(client_);
+  if (settings_.resizable) grips_ = std::make_unique<ResizeGrips>(window_);
 
   window_.signal_delete_event().connect([this](GdkEventAny*) {
     close();
@@ -67,59 +64,5 @@ void Form::close() {
 }
 
 void Form::onCloseRequest(CloseAction&) {}
-
-void Form::addResizeGrips() {
-  // Thin input areas over the window's edges and corners: the skinned frame has no system border
-  // to grab, so these start the window manager's resize.
-  struct Grip {
-    Gdk::WindowEdge edge;
-    Gtk::Align h, v;
-    int w, h2;
-    const char* cursor;
-  };
-  constexpr int kEdge = 4, kCorner = 10;
-  const std::array<Grip, 8> grips{{
-      {Gdk::WINDOW_EDGE_NORTH, Gtk::ALIGN_FILL, Gtk::ALIGN_START, -1, kEdge, "n-resize"},
-      {Gdk::WINDOW_EDGE_SOUTH, Gtk::ALIGN_FILL, Gtk::ALIGN_END, -1, kEdge, "s-resize"},
-      {Gdk::WINDOW_EDGE_WEST, Gtk::ALIGN_START, Gtk::ALIGN_FILL, kEdge, -1, "w-resize"},
-      {Gdk::WINDOW_EDGE_EAST, Gtk::ALIGN_END, Gtk::ALIGN_FILL, kEdge, -1, "e-resize"},
-      {Gdk::WINDOW_EDGE_NORTH_WEST, Gtk::ALIGN_START, Gtk::ALIGN_START, kCorner, kCorner, "nw-resize"},
-      {Gdk::WINDOW_EDGE_NORTH_EAST, Gtk::ALIGN_END, Gtk::ALIGN_START, kCorner, kCorner, "ne-resize"},
-      {Gdk::WINDOW_EDGE_SOUTH_WEST, Gtk::ALIGN_START, Gtk::ALIGN_END, kCorner, kCorner, "sw-resize"},
-      {Gdk::WINDOW_EDGE_SOUTH_EAST, Gtk::ALIGN_END, Gtk::ALIGN_END, kCorner, kCorner, "se-resize"},
-  }};
-  for (std::size_t i = 0; i < grips.size(); ++i) {
-    auto& box = grips_[i];
-    const Grip g = grips[i];
-    box.set_visible_window(false);
-    box.set_above_child(true);
-    box.set_halign(g.h);
-    box.set_valign(g.v);
-    box.set_size_request(g.w, g.h2);
-    box.add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::BUTTON_PRESS_MASK);
-    // The grip's input-only window cannot carry a cursor; the toplevel's follows the pointer.
-    box.signal_enter_notify_event().connect([this, g](GdkEventCrossing*) {
-      if (auto w = window_.get_window()) w->set_cursor(Gdk::Cursor::create(w->get_display(), g.cursor));
-      return false;
-    });
-    box.signal_leave_notify_event().connect([this](GdkEventCrossing*) {
-      if (auto w = window_.get_window()) w->set_cursor();
-      return false;
-    });
-    box.signal_button_press_event().connect([this, g](GdkEventButton* e) {
-      if (e->button != 1 || e->type != GDK_BUTTON_PRESS) return false;
-      window_.begin_resize_drag(g.edge, 1, static_cast<int>(e->x_root), static_cast<int>(e->y_root), e->time);
-      return true;
-    });
-    overlay_.add_overlay(box);
-    overlay_.set_overlay_pass_through(box, false);
-  }
-  // A maximised window has no edges to drag.
-  window_.signal_window_state_event().connect([this](GdkEventWindowState* e) {
-    const bool fixed = (e->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0;
-    for (auto& box : grips_) box.set_visible(!fixed);
-    return false;
-  });
-}
 
 }  // namespace ui

@@ -1,16 +1,15 @@
 #pragma once
 // A window of the program: an undecorated GTK window whose client area places the form's controls
 // by design rectangle and alignment; a skin draws its frame. The form owns its components.
-#include <gtkmm/eventbox.h>
-#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
-#include <array>
 #include <functional>
+#include <memory>
 
 #include "ui/AlignLayout.h"
 #include "ui/Colors.h"
 #include "ui/Component.h"
+#include "ui/ResizeGrips.h"
 
 namespace ui {
 
@@ -60,14 +59,11 @@ class Form : public Component {
   virtual void onCloseRequest(CloseAction& action);
 
  private:
-  void addResizeGrips();
-
   FormSettings settings_;
   FramePainter framePainter_;
   Gtk::Window window_;
-  Gtk::Overlay overlay_;
   AlignLayout client_;
-  std::array<Gtk::EventBox, 8> grips_;
+  std::unique_ptr<ResizeGrips> grips_;  // for a resizable window
 };
 
 }  // namespace ui

@@ -1,26 +1,11 @@
 #include "web/Responsiveness.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/cssprovider.h>
 
 #include "platform/Log.h"
+#include "ui/WidgetStyle.h"
 
 namespace web {
-
-namespace {
-
-void applyCss(Gtk::Widget& widget, const std::string& css) {
-  auto provider = Gtk::CssProvider::create();
-  try {
-    provider->load_from_data(css);
-  } catch (const Glib::Error& e) {
-    platform::logWarning("style of the notice not applied: %s", e.what().c_str());
-    return;
-  }
-  widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
-}  // namespace
 
 ResponsivenessWatch::ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours,
                                          std::function<void()> reload)
@@ -32,10 +17,10 @@ ResponsivenessWatch::ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& over
   const std::string background = cssColour(colours.background, "#e7e7e7");
   const std::string text = cssColour(colours.text, "#333333");
   const std::string accent = cssColour(colours.accent, "#2f6fb3");
-  applyCss(notice_, "box{background-color:" + background + ";border:1px solid #888888;border-radius:6px}");
-  for (Gtk::Label* label : {&heading_, &detail_}) applyCss(*label, "label{color:" + text + "}");
-  applyCss(reloadButton_, "button{background-image:none;background-color:" + accent + ";border-color:" + accent +
-                              ";box-shadow:none;color:#ffffff}");
+  ui::applyCss(notice_, "box{background-color:" + background + ";border:1px solid #888888;border-radius:6px}");
+  for (Gtk::Label* label : {&heading_, &detail_}) ui::applyCss(*label, "label{color:" + text + "}");
+  ui::applyCss(reloadButton_, "button{background-image:none;background-color:" + accent + ";border-color:" + accent +
+                                  ";box-shadow:none;color:#ffffff}");
   heading_.set_markup("<span size=\"x-large\" weight=\"bold\">页面没有响应</span>");
   detail_.set_text("页面正忙或已停止工作。可以再等一会儿，或者重新加载页面。");
   buttons_.set_halign(Gtk::ALIGN_CENTER);

@@ -21,6 +21,21 @@ gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer settings) {
   return TRUE;
 }
 
+gboolean onUnusedKeyPress(GtkWidget*, GdkEventKey* event, gpointer view) {
+  const PageCommand command = commandForUnusedKey(event->keyval, static_cast<GdkModifierType>(event->state));
+  if (command == PageCommand::None) return FALSE;
+  runPageCommand(WEBKIT_WEB_VIEW(view), command, nullptr);
+  return TRUE;
+}
+
+gboolean onButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  const PageCommand command = commandForButton(event->button);
+  if (command == PageCommand::None) return FALSE;
+  runPageCommand(WEBKIT_WEB_VIEW(widget), command, nullptr);
+  return TRUE;
+}
+
 gboolean onScroll(GtkWidget* widget, GdkEventScroll* event, gpointer settings) {
   const PageCommand command = commandForScroll(*event);
   if (command == PageCommand::None) return FALSE;
@@ -40,6 +55,10 @@ PageCommand commandForKey(guint keyval, GdkModifierType state) {
     if (mods == GDK_CONTROL_MASK) return PageCommand::ReloadBypassingCache;
     return PageCommand::None;
   }
+  if (mods == GDK_MOD1_MASK && (key == GDK_KEY_Left || key == GDK_KEY_KP_Left)) return PageCommand::Back;
+  if (mods == GDK_MOD1_MASK && (key == GDK_KEY_Right || key == GDK_KEY_KP_Right)) return PageCommand::Forward;
+  if (key == GDK_KEY_Back) return PageCommand::Back;  // the keyboard's own browser keys
+  if (key == GDK_KEY_Forward) return PageCommand::Forward;
   if (!ctrl || (mods & (GDK_MOD1_MASK | GDK_SUPER_MASK))) return PageCommand::None;
   switch (key) {
     case GDK_KEY_r:
@@ -62,6 +81,18 @@ PageCommand commandForKey(guint keyval, GdkModifierType state) {
     default:
       return PageCommand::None;
   }
+}
+
+PageCommand commandForUnusedKey(guint keyval, GdkModifierType state) {
+  if (keyval != GDK_KEY_BackSpace) return PageCommand::None;
+  const guint mods = state & kModifiers;
+  if (mods == 0) return PageCommand::Back;
+  return mods == GDK_SHIFT_MASK ? PageCommand::Forward : PageCommand::None;
+}
+
+PageCommand commandForButton(guint button) {
+  if (button == 8) return PageCommand::Back;
+  return button == 9 ? PageCommand::Forward : PageCommand::None;
 }
 
 PageCommand commandForScroll(const GdkEventScroll& event) {
@@ -87,6 +118,12 @@ void runPageCommand(WebKitWebView* view, PageCommand command, ClientSettings* se
       return;
     case PageCommand::Reload:
       webkit_web_view_reload(view);
+      return;
+    case PageCommand::Back:
+      if (webkit_web_view_can_go_back(view)) webkit_web_view_go_back(view);
+      return;
+    case PageCommand::Forward:
+      if (webkit_web_view_can_go_forward(view)) webkit_web_view_go_forward(view);
       return;
     case PageCommand::ReloadBypassingCache:
       webkit_web_view_reload_bypass_cache(view);
@@ -119,15 +156,20 @@ void runPageCommand(WebKitWebView* view, PageCommand command, ClientSettings* se
   if (settings) settings->setZoom(zoom);
 }
 
-void installShortcuts(WebKitWebView* view, ClientSettings* settings) {
+void installShortcuts(WebKitWebView* view, GtkWidget* host, ClientSettings* settings) {
   if (settings) webkit_web_view_set_zoom_level(view, settings->zoom());
   g_signal_connect(view, "key-press-event", G_CALLBACK(onKeyPress), settings);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(onButtonPress), nullptr);
   g_signal_connect(view, "scroll-event", G_CALLBACK(onScroll), settings);
+  // The engine hands a key its page did not use on to the view's ancestors.
+  g_signal_connect(host, "key-press-event", G_CALLBACK(onUnusedKeyPress), view);
 }
 
-void removeShortcuts(WebKitWebView* view) {
+void removeShortcuts(WebKitWebView* view, GtkWidget* host) {
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onKeyPress), nullptr);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onButtonPress), nullptr);
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(onScroll), nullptr);
+  g_signal_handlers_disconnect_by_func(host, reinterpret_cast<gpointer>(onUnusedKeyPress), view);
 }
 
 }  // namespace web

@@ -33,9 +33,12 @@ NewWindowVerdict decideNewWindow(const SitePolicy& policy, std::string_view addr
 }
 
 NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture,
-                                   bool linkClicked) {
+                                   bool linkClicked, std::string_view shownPage) {
   const std::string scheme = platform::uriScheme(address);
-  if (scheme == "http" || scheme == "https" || scheme == "about" || scheme == "blob") return NavigationVerdict::Load;
+  const bool web = scheme == "http" || scheme == "https";
+  if (web && userGesture && linkClicked && policy.isOwnSite(shownPage) && !policy.isOwnSite(address))
+    return contains(policy.desktopSchemes, scheme) ? NavigationVerdict::OpenOnDesktop : NavigationVerdict::Block;
+  if (web || scheme == "about" || scheme == "blob") return NavigationVerdict::Load;
   if (scheme == "data" && userGesture && linkClicked) return NavigationVerdict::Load;
   return userGesture && contains(policy.desktopSchemes, scheme) ? NavigationVerdict::OpenOnDesktop
                                                                 : NavigationVerdict::Block;

@@ -25,12 +25,15 @@ NewWindowVerdict decideNewWindow(const SitePolicy& policy, std::string_view addr
 // What becomes of an address the page is sent to (a link, a script, a redirect). Pages stay on the
 // web: web addresses load, and so do about: and blob: documents, which pages make themselves, and
 // data: links the user clicks (downloads the page builds). Mail and telephone links (desktop
-// schemes that are not web addresses) go to the desktop's handler from a user's gesture.
-// Everything else (local files, data: documents a script or a redirect sends the page to, other
-// programs' schemes) is stopped before the engine loads it.
+// schemes that are not web addresses) go to the desktop's handler from a user's gesture, and so does
+// a link the user follows from a page of the vendor's site (`shownPage`) to another site: a foreign
+// page never takes the vendor's window. Redirects, forms and scripts may leave the site (a login or
+// payment provider's flow), and links on pages outside the site load. Everything else (local files,
+// data: documents a script or a redirect sends the page to, other programs' schemes) is stopped
+// before the engine loads it.
 enum class NavigationVerdict { Load, OpenOnDesktop, Block };
 NavigationVerdict decideNavigation(const SitePolicy& policy, std::string_view address, bool userGesture,
-                                   bool linkClicked = false);
+                                   bool linkClicked = false, std::string_view shownPage = {});
 
 // The vendor's site may show notifications; every other permission, and every permission for any
 // other origin, is denied.

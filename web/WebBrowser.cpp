@@ -45,14 +45,16 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   openExternally = [this](const std::string& address) {
     return platform::openOnDesktop(address, policy_.desktopSchemes);
   };
-  installShortcuts(view_.get(), engine ? &engine->settings() : nullptr);
+  installShortcuts(view_.get(), GTK_WIDGET(host_.gobj()), engine ? &engine->settings() : nullptr);
   host_.set_name(this->name());
   host_.set_visible_window(true);
   // The page with room above it for the notice of a page that does not answer.
-  host_.add(overlay_);
+  host_.add(column_);
+  column_.pack_end(overlay_, Gtk::PACK_EXPAND_WIDGET);
   gtk_container_add(GTK_CONTAINER(overlay_.gobj()), GTK_WIDGET(view_.get()));
   gtk_widget_show(GTK_WIDGET(view_.get()));
   overlay_.show();
+  column_.show();
   host_.show();
   const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
   errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours);
@@ -67,6 +69,11 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(onPageReadyToShow), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(onPageClose), this);
   g_signal_connect(view_.get(), "notify::title", G_CALLBACK(onPageTitle), this);
+  g_signal_connect(view_.get(), "button-press-event", G_CALLBACK(onUserInput), this);
+  g_signal_connect(view_.get(), "key-press-event", G_CALLBACK(onUserInput), this);
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(view_.get(), "enter-fullscreen", G_CALLBACK(onEnterFullScreen), this);
+  g_signal_connect(view_.get(), "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), this);
   if (engine) engine->notifications().follow(view_.get());
 }
 
@@ -77,7 +84,7 @@ WebBrowser::~WebBrowser() {
   errorPage_.reset();
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(view_.get(), &contextMenuEnabled_);
-  removeShortcuts(view_.get());
+  removeShortcuts(view_.get(), GTK_WIDGET(host_.gobj()));
   // Whatever the page is doing, its process ends now rather than when it notices we are gone.
   if (endsWebProcess_) webkit_web_view_terminate_web_process(view_.get());
   // The host goes with this control; take the view out first so it is finalised here, by us.
@@ -88,6 +95,13 @@ void WebBrowser::navigate(const std::string& address) {
   lastAddress_ = address;
   if (homeAddress_.empty()) homeAddress_ = address;
   webkit_web_view_load_uri(view_.get(), address.c_str());
+}
+
+void WebBrowser::showWhereOffSite() {
+  if (offSiteBar_) return;
+  const ErrorPageColours colours = engine_ ? engine_->profile().pageColours : ErrorPageColours{};
+  offSiteBar_ = std::make_unique<OffSiteBar>(colours, [this] { navigate(homeAddress_); });
+  column_.pack_start(offSiteBar_->widget(), Gtk::PACK_SHRINK);
 }
 
 void WebBrowser::restartPage() {
@@ -174,25 +188,80 @@ gboolean WebBrowser::onPermissionRequest(WebKitWebView* view, WebKitPermissionRe
 
 NewWindowVerdict WebBrowser::verdictFor(WebKitNavigationAction* action) const {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  return decideNewWindow(policy_, uri ? uri : "", webkit_navigation_action_is_user_gesture(action));
+  const bool gesture = webkit_navigation_action_is_user_gesture(action) && windowQuota_.available();
+  return decideNewWindow(policy_, uri ? uri : "", gesture);
 }
 
 WebBrowser* WebBrowser::openNewWindow(WebKitNavigationAction* action) {
-  // What becomes of the address is the site policy's decision.
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string address = uri ? uri : "";
-  switch (verdictFor(action)) {
+  return openNewWindow(uri ? uri : "", webkit_navigation_action_is_user_gesture(action));
+}
+
+WebBrowser* WebBrowser::openNewWindow(const std::string& address, bool userGesture) {
+  // What becomes of the address is the site policy's decision; a user's action opens one window.
+  switch (decideNewWindow(policy_, address, userGesture && windowQuota_.available())) {
     case NewWindowVerdict::OpenInClient:
-      if (openWindow) return openWindow(*this);
-      break;
+      if (!openWindow) break;
+      windowQuota_.spend();
+      return openWindow(*this);
     case NewWindowVerdict::OpenOnDesktop:
+      windowQuota_.spend();
       openExternally(address);
       return nullptr;
     case NewWindowVerdict::Refuse:
       break;
   }
+  if (userGesture && !windowQuota_.available()) {
+    if (windowQuota_.firstRefusal())
+      platform::logWarning("the page asked for more than one new window from one action: only the first opened");
+    return nullptr;
+  }
   platform::logWarning("the page asked for a new window with \"%s\": refused", address.c_str());
   return nullptr;
+}
+
+bool WebBrowser::openLinkInNewWindow(WebKitNavigationAction* action, const std::string& address) {
+  const bool middleButton = webkit_navigation_action_get_mouse_button(action) == 2;
+  const bool ctrl = (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK) != 0;
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+      !(middleButton || ctrl))
+    return false;
+  WebBrowser* opened = openNewWindow(address, webkit_navigation_action_is_user_gesture(action));
+  if (opened) {
+    opened->navigate(address);
+    // Not made by the engine's create, so the engine never says it is ready to show.
+    if (opened->onReadyToShow) opened->onReadyToShow(0, 0);
+  }
+  return true;
+}
+
+gboolean WebBrowser::onUserInput(GtkWidget*, GdkEvent* event, gpointer self) {
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS)
+    static_cast<WebBrowser*>(self)->windowQuota_.onUserAction();
+  return FALSE;
+}
+
+void WebBrowser::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* browser = static_cast<WebBrowser*>(self);
+  if (event != WEBKIT_LOAD_COMMITTED || !browser->offSiteBar_) return;
+  const std::string shown = browser->address();
+  const bool offSite = platform::isWebAddress(shown) && !browser->policy_.isOwnSite(shown);
+  browser->offSiteBar_->showFor(offSite ? platform::uriHost(shown) : "");
+}
+
+gboolean WebBrowser::onEnterFullScreen(WebKitWebView*, gpointer self) {
+  static_cast<WebBrowser*>(self)->setFullScreen(true);
+  return FALSE;  // the engine makes the window full screen
+}
+
+gboolean WebBrowser::onLeaveFullScreen(WebKitWebView*, gpointer self) {
+  static_cast<WebBrowser*>(self)->setFullScreen(false);
+  return FALSE;
+}
+
+void WebBrowser::setFullScreen(bool fullScreen) {
+  if (offSiteBar_) offSiteBar_->setSuppressed(fullScreen);
+  if (onFullScreen) onFullScreen(fullScreen);
 }
 
 bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
@@ -200,13 +269,17 @@ bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri ? uri : "";
+  if (openLinkInNewWindow(action, address)) {
+    webkit_policy_decision_ignore(decision);
+    return true;
+  }
   const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  const NavigationVerdict verdict =
-      decideNavigation(policy_, address, webkit_navigation_action_is_user_gesture(action), linkClicked);
+  const NavigationVerdict verdict = decideNavigation(policy_, address, webkit_navigation_action_is_user_gesture(action),
+                                                     linkClicked, this->address());
   if (verdict == NavigationVerdict::Load) return false;
   webkit_policy_decision_ignore(decision);
   if (verdict == NavigationVerdict::OpenOnDesktop) {
-    openExternally(address);  // a mail or telephone link: the page stays where it is
+    openExternally(address);  // a mail or telephone link, another site: the page stays where it is
     return true;
   }
   // Stopped before the engine loads it: local files, data: documents and other programs' schemes

@@ -3,6 +3,7 @@
 // "the browser control's window" and "a window inside the page" are distinct. New windows and
 // permission requests are decided by the engine's site policy; the page comes back when its web
 // process dies.
+#include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/overlay.h>
 #include <sigc++/connection.h>
@@ -16,9 +17,11 @@
 #include "ui/Control.h"
 #include "web/CrashRecovery.h"
 #include "web/ErrorPageView.h"
+#include "web/OffSiteBar.h"
 #include "web/Responsiveness.h"
 #include "web/ScriptDialogs.h"
 #include "web/SitePolicy.h"
+#include "web/WindowQuota.h"
 
 namespace web {
 
@@ -48,6 +51,9 @@ class WebBrowser : public ui::Control {
   GdkWindow* nativeWindow();
   // Whether the engine may show its context menu (by mouse or keyboard) over the page.
   void setContextMenuEnabled(bool enabled) { contextMenuEnabled_ = enabled; }
+  // From now on a band over the page says so whenever the page is not on the vendor's site, with
+  // the way back to the home page.
+  void showWhereOffSite();
 
   // Hands addresses that the page wants in a new window to the desktop; replaceable for tests.
   std::function<bool(const std::string&)> openExternally;
@@ -59,6 +65,10 @@ class WebBrowser : public ui::Control {
   std::function<void(int width, int height)> onReadyToShow;
   std::function<void()> onCloseRequest;
   std::function<void(const std::string& title)> onTitleChanged;
+  // The page asks to fill the screen (element.requestFullscreen()) or gives it back (exitFullscreen,
+  // Escape): the window hides or shows its own bands around the page. The engine makes the window
+  // itself full screen.
+  std::function<void(bool fullScreen)> onFullScreen;
 
  private:
   WebBrowser(std::string name, WebKitWebView* view, const WebEngine* engine, SitePolicy policy);
@@ -69,6 +79,15 @@ class WebBrowser : public ui::Control {
   NewWindowVerdict verdictFor(WebKitNavigationAction* action) const;
   // The browser of the program's window that takes the page, or nullptr when it stays out.
   WebBrowser* openNewWindow(WebKitNavigationAction* action);
+  WebBrowser* openNewWindow(const std::string& address, bool userGesture);
+  // A link the user asked for in a new window (middle button, Ctrl+click): the rules of a link
+  // with a target window, whatever its target.
+  bool openLinkInNewWindow(WebKitNavigationAction* action, const std::string& address);
+  static gboolean onUserInput(GtkWidget*, GdkEvent* event, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean onEnterFullScreen(WebKitWebView*, gpointer self);
+  static gboolean onLeaveFullScreen(WebKitWebView*, gpointer self);
+  void setFullScreen(bool fullScreen);
   static void onPageReadyToShow(WebKitWebView* view, gpointer self);
   static void onPageClose(WebKitWebView*, gpointer self);
   static void onPageTitle(WebKitWebView* view, GParamSpec*, gpointer self);
@@ -79,6 +98,7 @@ class WebBrowser : public ui::Control {
   static bool downloadWhatCannotBeShown(WebKitPolicyDecision* decision);
 
   Gtk::EventBox host_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};  // the off-site band, then the page
   Gtk::Overlay overlay_;
   platform::GObjectPtr<WebKitWebView> view_;
   const WebEngine* engine_;
@@ -93,6 +113,8 @@ class WebBrowser : public ui::Control {
   std::unique_ptr<ErrorPageView> errorPage_;
   std::unique_ptr<ResponsivenessWatch> responsiveness_;
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
+  std::unique_ptr<OffSiteBar> offSiteBar_;
+  WindowQuota windowQuota_;
 };
 
 }  // namespace web

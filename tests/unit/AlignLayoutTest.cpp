@@ -118,7 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                    100,
                    0,
                    {{0, 0, 100, 80}, {0, 60, 100, 40}, {0, 80, 100, 0}}},
-        LayoutCase{"NoChildren", {}, 100, 100, 0, {}}, mainWindow(789, 775), mainWindow(1280, 800)),
+        LayoutCase{"NoChildren", {}, 100, 100, 0, {}},
+        // A page shown full screen: the window's bands are hidden and the browser takes their room.
+        LayoutCase{"HiddenBandsLeaveTheirRoomToTheOthers",
+                   {{{0, 0, 789, 20}, Align::Top, false},
+                    {{0, 20, 789, 79}, Align::Top},
+                    {{0, 0, 30, 0}, Align::Left, false},
+                    {{0, 756, 789, 19}, Align::Bottom, false},
+                    {{0, 128, 789, 628}, Align::Client}},
+                   1280,
+                   1024,
+                   0,
+                   {{0, 0, 0, 0}, {0, 0, 1280, 79}, {0, 0, 0, 0}, {0, 756, 0, 0}, {0, 79, 1280, 945}}},
+        mainWindow(789, 775), mainWindow(1280, 800)),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // The original platform aligns by kind first (top bands, then bottom, left, right, then the

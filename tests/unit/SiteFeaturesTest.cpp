@@ -103,6 +103,40 @@ TEST(SitePolicy, PagesStayOnTheWeb) {
         << c.address << " gesture " << c.gesture << " link " << c.link;
 }
 
+// The vendor's window stays on the vendor's site: a link the user follows from it to another site
+// goes to the desktop's browser; flows that leave by redirect, form or script load, and so do links
+// on a page that is already elsewhere.
+TEST(SitePolicy, LinksFromTheSiteToAnotherSiteLeaveForTheDesktop) {
+  struct Case {
+    const char* address;
+    bool gesture, link;
+    const char* shown;
+    NavigationVerdict verdict;
+  };
+  using V = NavigationVerdict;
+  const char* site = "https://wx.vendor.example/orders";
+  const Case cases[] = {
+      {"https://elsewhere.example/", true, true, site, V::OpenOnDesktop},
+      {"http://wx.vendor.example.evil.example/login", true, true, site, V::OpenOnDesktop},
+      {"https://pay.vendor.example/checkout", true, true, site, V::Load},  // another host of the site
+      {"https://wx.vendor.example:8443/x", true, true, site, V::Load},     // the same host, any port
+      {"https://elsewhere.example/", false, true, site, V::Load},          // a script's click: a flow
+      {"https://elsewhere.example/", true, false, site, V::Load},          // a form or a script
+      {"https://elsewhere.example/next", true, true, "https://elsewhere.example/", V::Load},
+      {"https://elsewhere.example/", true, true, "", V::Load},  // nothing shown yet: the start of a load
+      {"mailto:customer@example.com", true, true, site, V::OpenOnDesktop},
+      {"file:///etc/passwd", true, true, site, V::Block},
+  };
+  const auto policy = vendorPolicy();
+  for (const auto& c : cases)
+    EXPECT_EQ(web::decideNavigation(policy, c.address, c.gesture, c.link, c.shown), c.verdict)
+        << c.address << " gesture " << c.gesture << " link " << c.link << " from " << c.shown;
+  // A build whose desktop takes no web addresses keeps the page where it is.
+  web::SitePolicy closed = vendorPolicy();
+  closed.desktopSchemes = {"mailto"};
+  EXPECT_EQ(web::decideNavigation(closed, "https://elsewhere.example/", true, true, site), V::Block);
+}
+
 TEST(SitePolicy, OnlyTheSitesNotificationsAreGranted) {
   const auto policy = vendorPolicy();
   EXPECT_EQ(web::decidePermission(policy, "https://wx.vendor.example", PermissionKind::Notification),
@@ -171,10 +205,28 @@ TEST(Shortcuts, Keys) {
       {GDK_KEY_equal, ctrl | GDK_MOD1_MASK, PageCommand::None},
       {GDK_KEY_c, ctrl, PageCommand::None},  // copying stays the page's
       {GDK_KEY_F4, 0, PageCommand::None},
+      {GDK_KEY_Left, GDK_MOD1_MASK, PageCommand::Back},
+      {GDK_KEY_Right, GDK_MOD1_MASK | GDK_MOD2_MASK, PageCommand::Forward},
+      {GDK_KEY_Left, 0, PageCommand::None},  // moving the caret or scrolling stays the page's
+      {GDK_KEY_Left, ctrl | GDK_MOD1_MASK, PageCommand::None},
+      {GDK_KEY_Back, 0, PageCommand::Back},
+      {GDK_KEY_BackSpace, 0, PageCommand::None},  // the page's first: text fields delete with it
   };
   for (const auto& c : cases)
     EXPECT_EQ(web::commandForKey(c.keyval, static_cast<GdkModifierType>(c.state)), c.command)
         << gdk_keyval_name(c.keyval) << " state " << c.state;
+}
+
+// Backspace goes back only when the page leaves it unused (outside text fields); the mouse's side
+// buttons go back and forward.
+TEST(Shortcuts, UnusedBackspaceAndSideButtonsGoBackAndForward) {
+  EXPECT_EQ(web::commandForUnusedKey(GDK_KEY_BackSpace, GdkModifierType(0)), PageCommand::Back);
+  EXPECT_EQ(web::commandForUnusedKey(GDK_KEY_BackSpace, GDK_SHIFT_MASK), PageCommand::Forward);
+  EXPECT_EQ(web::commandForUnusedKey(GDK_KEY_BackSpace, GDK_CONTROL_MASK), PageCommand::None);
+  EXPECT_EQ(web::commandForUnusedKey(GDK_KEY_Escape, GdkModifierType(0)), PageCommand::None);
+  EXPECT_EQ(web::commandForButton(8), PageCommand::Back);
+  EXPECT_EQ(web::commandForButton(9), PageCommand::Forward);
+  for (guint button : {1u, 2u, 3u}) EXPECT_EQ(web::commandForButton(button), PageCommand::None) << button;
 }
 
 TEST(Shortcuts, CtrlWheelZooms) {

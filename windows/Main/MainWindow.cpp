@@ -51,6 +51,7 @@ MainWindow::MainWindow(const Product& product)
     : BaseWindow("frmMain", formSettings(), product),
       frame_(skin::addFrame(*this, "suiMDIForm1", skinSettings(product))),
       headerBand_(addHeaderBand(*this, {0, 49, 789, 79}, 4)),
+      statusBar_(placeStatusBar()),
       browser_(placePageArea()) {
   placeContactPanel();
   placeWindowCommands(*this);
@@ -58,9 +59,12 @@ MainWindow::MainWindow(const Product& product)
   browser_.navigate(product.startUrl);  // while the window is still hidden
 }
 
+skin::StatusBar& MainWindow::placeStatusBar() {
+  return place<skin::StatusBar>(client(), {0, 756, 789, 19}, ui::Align::Bottom, -1, "suiStatusBar1",
+                                std::vector<int>{180, 200, 150, 50}, skin::kSkinGrey);
+}
+
 web::WebBrowser& MainWindow::placePageArea() {
-  place<skin::StatusBar>(client(), {0, 756, 789, 19}, ui::Align::Bottom, -1, "suiStatusBar1",
-                         std::vector<int>{180, 200, 150, 50}, skin::kSkinGrey);
   // The watermark lies beneath the browser, which covers it.
   place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1", product().pictures.background);
   auto* app = ui::Application::current();
@@ -69,7 +73,15 @@ web::WebBrowser& MainWindow::placePageArea() {
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
   browser.openWindow = [this](web::WebBrowser& opener) { return openSiteWindow(opener); };
+  // The main window stays the vendor's: a page elsewhere says where it is and leads home.
+  browser.showWhereOffSite();
+  browser.onFullScreen = [this](bool fullScreen) { showPageFullScreen(fullScreen); };
   return browser;
+}
+
+void MainWindow::showPageFullScreen(bool fullScreen) {
+  for (Gtk::Widget* band : {&frame_.titleBar(), &frame_.menuBand(), &headerBand_.widget(), &statusBar_.widget()})
+    band->set_visible(!fullScreen);
 }
 
 void MainWindow::placeContactPanel() {

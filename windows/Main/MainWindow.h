@@ -11,6 +11,10 @@
 #include "windows/Base/BaseWindow.h"
 #include "windows/Base/MainWindowInterface.h"
 
+namespace skin {
+class StatusBar;
+}
+
 namespace web {
 class WebBrowser;
 }
@@ -35,13 +39,18 @@ class MainWindow : public BaseWindow, public MainWindowInterface {
 
  private:
   void placeContactPanel();
+  skin::StatusBar& placeStatusBar();
   web::WebBrowser& placePageArea();
+  // A page that fills the screen takes the room of the window's bands (title bar, menu band,
+  // header band, status bar), which come back when it gives the screen back.
+  void showPageFullScreen(bool fullScreen);
   // The window for a page of the site that the page opened; freed once it has closed.
   web::WebBrowser* openSiteWindow(web::WebBrowser& opener);
   void releaseClosedSiteWindows();
 
   skin::SkinFrame& frame_;
   ui::Panel& headerBand_;
+  skin::StatusBar& statusBar_;
   web::WebBrowser& browser_;
   std::vector<std::unique_ptr<SiteWindow>> siteWindows_;
   sigc::connection siteWindowRelease_;

@@ -40,7 +40,10 @@ SiteWindow::SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Win
   browser_.onReadyToShow = [this](int width, int height) { appear(width, height); };
   browser_.onCloseRequest = [this] { close(); };
   browser_.onTitleChanged = [this](const std::string& title) { showTitle(title); };
+  browser_.onFullScreen = [this](bool fullScreen) { frame_.titleBar().set_visible(!fullScreen); };
   keepRightButtonFromPage(*this, browser_);
+  // Before the page: the key is the window's, whatever the page does with keys.
+  window().signal_key_press_event().connect(sigc::mem_fun(*this, &SiteWindow::onKeyPress), false);
 }
 
 SiteWindow::~SiteWindow() {
@@ -66,6 +69,13 @@ void SiteWindow::showTitle(const std::string& pageTitle) {
   const std::string& caption = product().caption;
   frame_.setCaption(title.empty() ? caption : caption + " - " + title);
   window().set_title(title.empty() ? product().title : title);
+}
+
+bool SiteWindow::onKeyPress(GdkEventKey* event) {
+  constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+  if ((event->state & kModifiers) != GDK_CONTROL_MASK || gdk_keyval_to_lower(event->keyval) != GDK_KEY_w) return false;
+  close();
+  return true;
 }
 
 void SiteWindow::onCloseRequest(ui::CloseAction& action) {
