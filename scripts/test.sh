@@ -57,8 +57,10 @@ ctest_in() {  # build dir, extra ctest args...
   shift
   # A virtual display and a private session bus for the run: nothing starts one of its own or
   # outlives the tests.
+  # Tests run side by side, one a core: the end-to-end modules each have a display and a network of
+  # their own, the widget tests take turns on the shared display, and what times itself runs alone.
   /usr/bin/python3 tests/support/display.py dbus-run-session -- \
-    ctest --test-dir "$build" --output-on-failure "$@" "${ctest_args[@]}"
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" "${ctest_args[@]}"
 }
 
 failed_names() {  # ctest's list of failed tests ("N:name" lines) -> names, one a line

@@ -375,7 +375,7 @@ class NotificationTest(WebTestCase):
     MARKUP_BODY = "<img src='file:///etc/passwd'/> <a href=\"https://evil.example/\">查看</a> & <b>now</b>"
     PAGE = h.make_page(
         style=BOX_STYLE,
-        body=box("button", "ask", *ASK, "ask", onclick="notify()") + box("a", "go", *GO, "go", href=other_url("/"))
+        body=box("button", "ask", *ASK, "ask", onclick="notify()") + box("button", "go", *GO, "go", onclick=f"location.href = '{other_url('/')}'")
         + box("button", "markup", *MARKUP, "markup", onclick="notifyMarkup()"),
         script=f"""
   window.notifyMarkup = function () {{
@@ -430,7 +430,7 @@ class NotificationTest(WebTestCase):
             self.assertEqual(sent[1]["summary"], self.MARKUP_TITLE)
             self.assertEqual(sent[1]["body"], html.escape(self.MARKUP_BODY).replace("&#x27;", "&apos;"))
 
-            # Another site in the same window may not notify.
+            # Another site in the same window (a script took the page there) may not notify.
             since = time.monotonic()
             self.click_box(main, "go", *self.GO, navigates=True)
             self.assertIsNotNone(report_since(self, since, "permission", origin=other), self.diag())
