@@ -5,8 +5,8 @@
 
 namespace web {
 
-ErrorPageView::ErrorPageView(WebKitWebView* view, ErrorPageColours colours)
-    : view_(view), colours_(std::move(colours)), reconnector_(GTK_WIDGET(view), [this] {
+ErrorPageView::ErrorPageView(WebKitWebView* view, ErrorPageColours colours, ProxyFor proxyFor)
+    : view_(view), colours_(std::move(colours)), proxyFor_(std::move(proxyFor)), reconnector_(GTK_WIDGET(view), [this] {
         if (!failedAddress_.empty()) webkit_web_view_load_uri(view_, failedAddress_.c_str());
       }) {
   g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -21,17 +21,19 @@ ErrorPageView::~ErrorPageView() {
 void ErrorPageView::show(LoadFailure failure, const std::string& address, const std::string& shownAs) {
   failedAddress_ = address;
   errorPageLoading_ = true;
-  webkit_web_view_load_alternate_html(view_, errorPageHtml(failure, address, colours_).c_str(), shownAs.c_str(),
-                                      nullptr);
+  const std::string proxy = failure == LoadFailure::Proxy && proxyFor_ ? proxyFor_(address) : "";
+  webkit_web_view_load_alternate_html(view_, errorPageHtml(failure, address, colours_, proxy).c_str(),
+                                      shownAs.c_str(), nullptr);
   reconnector_.failed(retriesAutomatically(failure) && platform::isWebAddress(address));
 }
 
 gboolean ErrorPageView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
   if (relevance(error) == ErrorRelevance::Ignore) return FALSE;
-  const LoadFailure failure = classify(error);
-  platform::logWarning("\"%s\" could not be shown: %s (%s %d)", uri, error->message, g_quark_to_string(error->domain),
-                       error->code);
   auto* page = static_cast<ErrorPageView*>(self);
+  const bool throughProxy = page->proxyFor_ && uri && !page->proxyFor_(uri).empty();
+  const LoadFailure failure = classify(error, throughProxy);
+  platform::logWarning("\"%s\" could not be shown%s: %s (%s %d)", uri, throughProxy ? " through the proxy" : "",
+                       error->message, g_quark_to_string(error->domain), error->code);
   if (failure == LoadFailure::Blocked) {
     // The blocked address is no way back: the page the user was on, or the one asked for, is.
     const std::string back = page->lastPage_.empty() ? page->requested_ : page->lastPage_;

@@ -4,6 +4,7 @@
 // address), and the reconnector tries again on its own unless the failure rules that out.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "web/ErrorPage.h"
@@ -13,7 +14,10 @@ namespace web {
 
 class ErrorPageView {
  public:
-  ErrorPageView(WebKitWebView* view, ErrorPageColours colours);
+  // The proxy ("host:port") that loading an address goes through, or "".
+  using ProxyFor = std::function<std::string(const std::string& address)>;
+
+  ErrorPageView(WebKitWebView* view, ErrorPageColours colours, ProxyFor proxyFor = {});
   ~ErrorPageView();
   ErrorPageView(const ErrorPageView&) = delete;
   ErrorPageView& operator=(const ErrorPageView&) = delete;
@@ -31,6 +35,7 @@ class ErrorPageView {
 
   WebKitWebView* view_;
   ErrorPageColours colours_;
+  ProxyFor proxyFor_;
   Reconnector reconnector_;
   std::string failedAddress_;
   std::string lastPage_;

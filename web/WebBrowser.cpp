@@ -55,7 +55,9 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   overlay_.show();
   host_.show();
   const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
-  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours);
+  ErrorPageView::ProxyFor proxyFor;
+  if (engine) proxyFor = [engine](const std::string& address) { return engine->proxyFor(address); };
+  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours, std::move(proxyFor));
   responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
   scriptDialogs_ = std::make_unique<ScriptDialogs>(
       view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });
@@ -88,6 +90,10 @@ void WebBrowser::navigate(const std::string& address) {
   lastAddress_ = address;
   if (homeAddress_.empty()) homeAddress_ = address;
   webkit_web_view_load_uri(view_.get(), address.c_str());
+}
+
+void WebBrowser::reload() {
+  webkit_web_view_reload(view_.get());
 }
 
 void WebBrowser::restartPage() {

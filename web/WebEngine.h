@@ -14,6 +14,7 @@
 #include "web/Downloads.h"
 #include "web/Notifications.h"
 #include "web/Profile.h"
+#include "web/ProxySettings.h"
 
 namespace web {
 
@@ -45,6 +46,11 @@ class WebEngine : public ui::Component {
   DesktopNotifications& notifications() const { return *notifications_; }
   // Saves the pages' downloads; lists the running ones.
   DownloadSaver& downloads() const { return *downloads_; }
+  // Keeps the proxy settings (checked with checkProxy) and applies them at once: the engine's
+  // connections are made anew, so the next request takes the new way.
+  void setProxy(const ProxySettings& proxy);
+  // The proxy, named "host:port", that loading the address goes through when the user set one.
+  std::string proxyFor(const std::string& address) const;
 
  private:
   Profile profile_;

@@ -35,6 +35,8 @@ class MainWindow : public BaseWindow, public MainWindowInterface {
 
  private:
   void placeContactPanel();
+  // 清除缓存…, 退出登录… and 代理设置… in the window menu.
+  void addSiteDataCommands();
   web::WebBrowser& placePageArea();
   // The window for a page of the site that the page opened; freed once it has closed.
   web::WebBrowser* openSiteWindow(web::WebBrowser& opener);
