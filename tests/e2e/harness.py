@@ -380,6 +380,19 @@ class E2ETestCase(unittest.TestCase):
         self.wait_for_page(main)
         return main
 
+    def choose_window_command(self, main, mnemonic):
+        """Opens the main window's window menu from its control box and chooses a command by its mnemonic key, as a
+        keyboard user does once the menu is open."""
+        before = self.display.mapped_top_windows()
+        self.display.click(*main.abs(*centre(titlebar_button_rect(main.w, 2, 3))))
+        if not wait_until(lambda: self.display.mapped_top_windows() - before, 5, 0.1):
+            self.fail("the window menu did not open" + self.diag())
+        self.display.key(mnemonic)
+
+    def settings_file(self):
+        """The program's settings file on this display."""
+        return Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client" / "settings.ini"
+
     def browser_rect(self, main):
         """The embedded browser's screen rectangle in the main window."""
         top = main.y + MAIN_BROWSER_TOP
