@@ -386,7 +386,7 @@ class E2ETestCase(unittest.TestCase):
         before = self.display.mapped_top_windows()
         self.display.click(*main.abs(*centre(titlebar_button_rect(main.w, 2, 3))))
         if not wait_until(lambda: self.display.mapped_top_windows() - before, 5, 0.1):
-            self.fail("the window menu did not open" + self.diag())
+            self.fail(f"the window menu did not open; screen: {self.snapshot('no-menu')}" + self.diag())
         self.display.key(mnemonic)
 
     def settings_file(self):

@@ -101,9 +101,13 @@ class RecordingProxy:
             headers.append(header.split(":", 1))
         fields = {name.strip().lower(): value.strip() for name, value in headers}
         method, target, version = line.split(" ", 2)
+        url = urllib.parse.urlsplit(target)
+        path = urllib.parse.urlunsplit(("", "", url.path or "/", url.query, ""))
+        # Recorded as the server gets it.
+        request_line = line if method == "CONNECT" else f"{method} {path} {version}"
         login = fields.get("proxy-authorization")
         if self.login and login != "Basic " + base64.b64encode(":".join(self.login).encode()).decode():
-            self._record(target=target, first_line=line, login=login, refused=True)
+            self._record(target=target, first_line=request_line, login=login, refused=True)
             body = b"proxy login needed"
             conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
                          b"Proxy-Authenticate: Basic realm=\"e2e proxy\"\r\nConnection: close\r\n"
@@ -117,13 +121,11 @@ class RecordingProxy:
             # The client sends nothing more before the answer above, so the reader holds nothing of it.
             self._tunnel(conn, upstream)
             return
-        url = urllib.parse.urlsplit(target)
         upstream = socket.create_connection((url.hostname, url.port or 80), timeout=15)
-        path = urllib.parse.urlunsplit(("", "", url.path or "/", url.query, ""))
-        self._record(target=target, first_line=f"{method} {path} {version}", login=login, refused=False)
+        self._record(target=target, first_line=request_line, login=login, refused=False)
         kept = [f"{name}:{value}" for name, value in headers
                 if name.strip().lower() not in ("proxy-authorization", "proxy-connection", "connection")]
-        upstream.sendall(f"{method} {path} {version}\r\n".encode("latin-1")
+        upstream.sendall(f"{request_line}\r\n".encode("latin-1")
                          + "".join(h + "\r\n" for h in kept + ["Connection: close"]).encode("latin-1") + b"\r\n")
         body = int(fields.get("content-length") or 0)
         if body:

@@ -75,6 +75,7 @@ Gtk::Label& ProxyDialog::fieldLabel(const char* text, Gtk::Widget& field) {
   // The label names its field for the keyboard (Alt and the letter) and for a screen reader.
   auto* label = Gtk::make_managed<Gtk::Label>(text, true);
   label->set_mnemonic_widget(field);
+  field.get_accessible()->set_name(label->get_text());
   label->set_xalign(1);
   label->set_margin_start(24);
   return *label;
