@@ -22,8 +22,8 @@ void ErrorPageView::show(LoadFailure failure, const std::string& address, const 
   failedAddress_ = address;
   errorPageLoading_ = true;
   const std::string proxy = failure == LoadFailure::Proxy && proxyFor_ ? proxyFor_(address) : "";
-  webkit_web_view_load_alternate_html(view_, errorPageHtml(failure, address, colours_, proxy).c_str(),
-                                      shownAs.c_str(), nullptr);
+  webkit_web_view_load_alternate_html(view_, errorPageHtml(failure, address, colours_, proxy).c_str(), shownAs.c_str(),
+                                      nullptr);
   reconnector_.failed(retriesAutomatically(failure) && platform::isWebAddress(address));
 }
 

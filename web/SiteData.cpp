@@ -7,10 +7,9 @@
 namespace web {
 namespace {
 
-constexpr auto kCaches =
-    static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE |
-                                        WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE | WEBKIT_WEBSITE_DATA_DOM_CACHE |
-                                        WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS);
+constexpr auto kCaches = static_cast<WebKitWebsiteDataTypes>(
+    WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE |
+    WEBKIT_WEBSITE_DATA_DOM_CACHE | WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS);
 
 struct Clearing {
   const char* what;
@@ -55,8 +54,8 @@ void SiteData::removeAll(std::function<void()> done) {
 void SiteData::clear(WebKitWebsiteDataTypes types, const char* what, std::function<void()> done) {
   platform::logMessage("%s on the user's request", what);
   // Of every time (a time span of 0 means all of it).
-  webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(context_), types, 0,
-                                    cancellable_.get(), onCleared, new Clearing{what, std::move(done)});
+  webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(context_), types, 0, cancellable_.get(),
+                                    onCleared, new Clearing{what, std::move(done)});
 }
 
 }  // namespace web

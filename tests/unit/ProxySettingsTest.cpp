@@ -73,10 +73,10 @@ TEST(ProxySettings, SocksProxiesAndHowTheUserSeesTheProxy) {
 }
 
 TEST(ProxySettings, BypassEntriesAreTheFormsTheEngineMatches) {
-  const auto check = web::checkProxy(manual(
-      "proxy.example", "3128",
-      "localhost, 127.0.0.1;*.Corp.Example  .intra.example\tintranet:8080 10.0.0.0/8，fe80::/10；[::1]:443、::1 "
-      "192.168.1.5:80 localhost"));
+  const auto check = web::checkProxy(
+      manual("proxy.example", "3128",
+             "localhost, 127.0.0.1;*.Corp.Example  .intra.example\tintranet:8080 10.0.0.0/8，fe80::/10；[::1]:443、::1 "
+             "192.168.1.5:80 localhost"));
   ASSERT_TRUE(check.settings) << web::proxyProblemLog(check);
   EXPECT_EQ(check.settings->bypass,
             (std::vector<std::string>{"localhost", "127.0.0.1", "*.corp.example", ".intra.example", "intranet:8080",

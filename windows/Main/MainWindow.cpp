@@ -63,9 +63,10 @@ MainWindow::MainWindow(const Product& product)
 void MainWindow::addSiteDataCommands() {
   auto* app = ui::Application::current();
   if (!app) return;  // no engine of the program's own to clear
-  own<SiteDataCommands>(frame_, window(), browser_, web::WebEngine::of(*app, product().web), product().startUrl, [this] {
-    for (auto& siteWindow : siteWindows_) siteWindow->close();
-  });
+  own<SiteDataCommands>(frame_, window(), browser_, web::WebEngine::of(*app, product().web), product().startUrl,
+                        [this] {
+                          for (auto& siteWindow : siteWindows_) siteWindow->close();
+                        });
 }
 
 web::WebBrowser& MainWindow::placePageArea() {

@@ -19,7 +19,9 @@ ProxyDialog::ProxyDialog(Gtk::Window& parent, const web::ProxySettings& current)
 
   none_.join_group(desktop_);
   manual_.join_group(desktop_);
-  (current.mode == web::ProxyMode::Manual ? manual_ : current.mode == web::ProxyMode::None ? none_ : desktop_)
+  (current.mode == web::ProxyMode::Manual ? manual_
+   : current.mode == web::ProxyMode::None ? none_
+                                          : desktop_)
       .set_active(true);
   for (auto* choice : {&desktop_, &none_, &manual_})
     choice->signal_toggled().connect(sigc::mem_fun(*this, &ProxyDialog::followMode));

@@ -14,8 +14,7 @@ constexpr unsigned kQuestion = ui::MB_YESNO | ui::MB_ICONINFORMATION;
 }  // namespace
 
 SiteDataCommands::SiteDataCommands(skin::SkinFrame& frame, Gtk::Window& window, web::WebBrowser& browser,
-                                   web::WebEngine& engine, std::string startUrl,
-                                   std::function<void()> closeSiteWindows)
+                                   web::WebEngine& engine, std::string startUrl, std::function<void()> closeSiteWindows)
     : ui::Component("SiteDataCommands"),
       window_(window),
       browser_(browser),
