@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include "platform/GObjectPtr.h"
@@ -264,6 +265,46 @@ std::string manualProxyFor(const ProxySettings& settings, const std::string& add
   const bool direct = !proxies || !proxies[0] || g_str_equal(proxies[0], "direct://");
   g_strfreev(proxies);
   return direct ? std::string() : proxyName(settings);
+}
+
+std::string proxyNameOf(const std::string& proxyUri) {
+  GUri* uri = g_uri_parse(proxyUri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return {};
+  const char* host = g_uri_get_host(uri);
+  const int port = g_uri_get_port(uri);
+  // The user and password in the address are left behind: they are never shown.
+  ProxySettings named{
+      .mode = ProxyMode::Manual, .kind = ProxyKind::Http, .host = host ? host : "", .port = port, .bypass = {}};
+  g_uri_unref(uri);
+  return named.host.empty() || port <= 0 ? std::string() : proxyName(named);
+}
+
+namespace {
+
+struct Lookup {
+  platform::GObjectPtr<GCancellable> cancellable;
+  std::function<void(const std::string&)> found;
+};
+
+void onLookedUp(GObject* resolver, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(data));
+  gchar** proxies = g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), result, nullptr);
+  if (!g_cancellable_is_cancelled(lookup->cancellable.get()))
+    lookup->found(proxies && proxies[0] ? proxyNameOf(proxies[0]) : "");
+  g_strfreev(proxies);
+}
+
+}  // namespace
+
+void findProxyFor(const ProxySettings& settings, const std::string& address, GCancellable* cancellable,
+                  std::function<void(const std::string& proxy)> found) {
+  if (settings.mode != ProxyMode::Desktop) {
+    found(manualProxyFor(settings, address));
+    return;
+  }
+  auto* lookup =
+      new Lookup{platform::GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))), std::move(found)};
+  g_proxy_resolver_lookup_async(g_proxy_resolver_get_default(), address.c_str(), cancellable, onLookedUp, lookup);
 }
 
 }  // namespace web

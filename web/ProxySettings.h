@@ -3,6 +3,9 @@
 // directly, or through one HTTP or SOCKS5 proxy the user names, with addresses that bypass it.
 // Whatever the user types or the settings file holds passes checkProxy before it reaches the
 // engine or the file. A proxy's login is never part of these settings: the engine asks for it.
+#include <gio/gio.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,5 +66,16 @@ std::string bypassText(const std::vector<std::string>& entries);
 // The manual proxy that loading `address` goes through, named as above, or "" when the settings
 // are not manual or the address bypasses the proxy (decided as the engine decides it).
 std::string manualProxyFor(const ProxySettings& settings, const std::string& address);
+
+// A proxy as a resolver gives it ("http://user:secret@10.0.0.8:3128"), named "host:port" without
+// the login it may carry; "" for "direct://" and what is no proxy address.
+std::string proxyNameOf(const std::string& proxyUri);
+
+// Finds the proxy that loading `address` goes through, named as above, or "" when it goes direct:
+// a manual proxy at once, the desktop's through GIO's resolver (which the engine asks too, and
+// which may have to run a PAC script) in the background. `found` never runs once `cancellable`
+// is cancelled.
+void findProxyFor(const ProxySettings& settings, const std::string& address, GCancellable* cancellable,
+                  std::function<void(const std::string& proxy)> found);
 
 }  // namespace web

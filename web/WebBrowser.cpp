@@ -55,9 +55,12 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   overlay_.show();
   host_.show();
   const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
-  ErrorPageView::ProxyFor proxyFor;
-  if (engine) proxyFor = [engine](const std::string& address) { return engine->proxyFor(address); };
-  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours, std::move(proxyFor));
+  ErrorPageView::FindProxy findProxy;
+  if (engine)
+    findProxy = [engine](const std::string& address, GCancellable* cancellable, auto found) {
+      engine->findProxyFor(address, cancellable, std::move(found));
+    };
+  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours, std::move(findProxy));
   responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
   scriptDialogs_ = std::make_unique<ScriptDialogs>(
       view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });

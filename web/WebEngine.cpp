@@ -157,8 +157,9 @@ void WebEngine::setProxy(const ProxySettings& proxy) {
   platform::logMessage("proxy changed: %s", describe(proxy).c_str());
 }
 
-std::string WebEngine::proxyFor(const std::string& address) const {
-  return manualProxyFor(settings_->proxy(), address);
+void WebEngine::findProxyFor(const std::string& address, GCancellable* cancellable,
+                             std::function<void(const std::string& proxy)> found) const {
+  web::findProxyFor(settings_->proxy(), address, cancellable, std::move(found));
 }
 
 void WebEngine::configure(WebKitWebView* view) const {

@@ -5,6 +5,7 @@
 // process runs in WebKit's sandbox where it can, downloads are asked for and saved safely.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,8 +50,9 @@ class WebEngine : public ui::Component {
   // Keeps the proxy settings (checked with checkProxy) and applies them at once: the engine's
   // connections are made anew, so the next request takes the new way.
   void setProxy(const ProxySettings& proxy);
-  // The proxy, named "host:port", that loading the address goes through when the user set one.
-  std::string proxyFor(const std::string& address) const;
+  // The proxy, named "host:port", that loading the address goes through, or "" (see findProxyFor).
+  void findProxyFor(const std::string& address, GCancellable* cancellable,
+                    std::function<void(const std::string& proxy)> found) const;
 
  private:
   Profile profile_;

@@ -122,6 +122,18 @@ class ProxyTest(WebTestCase):
         for text, where in ((written, "the settings file"), (app.output(100000), "the log")):
             self.assertNotIn(LOGIN[1], text, f"the proxy's password is in {where}")
 
+    def test_the_desktops_proxy_is_followed_and_named_when_it_cannot_be_reached(self):
+        # Off GNOME the desktop's proxy is the environment's; the display's desktop is none.
+        self.settings_file().unlink(missing_ok=True)
+        unreachable = closed_port()
+        with self.launched(env={"NO_AT_BRIDGE": "0", "http_proxy": f"http://front-desk:{LOGIN[1]}@127.0.0.1:"
+                                f"{unreachable}"}) as app:
+            self.press(self.launcher(), h.SUI_BUTTON1)
+            self.main_window()
+            self.assert_heard_proxy_error(app, f"127.0.0.1:{unreachable}")
+            self.assertEqual(self.server.requests_for("/"), [], "the page went direct")
+        self.assertNotIn(LOGIN[1], app.output(100000), "the proxy's password is in the log")
+
     def log_in_to_proxy(self, main):
         """Answers the engine's login dialog over the page (its user name field has the focus) by keyboard."""
         def dialog_shown():  # the dialog's light face in the middle of the page, which is dimmed around it

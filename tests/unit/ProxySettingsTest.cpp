@@ -2,6 +2,9 @@
 // is given, and which addresses go through the proxy.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,51 @@ TEST(ProxySettings, WhichAddressesGoThroughTheManualProxy) {
   web::ProxySettings notManual = proxy;
   notManual.mode = ProxyMode::Desktop;
   EXPECT_EQ(web::manualProxyFor(notManual, "http://wx.vendor.example/"), "");
+}
+
+TEST(ProxySettings, AProxyIsNamedWithoutItsLogin) {
+  for (const auto& [uri, name] : std::vector<std::pair<std::string, std::string>>{
+           {"http://10.0.0.8:3128", "10.0.0.8:3128"},
+           {"http://front-desk:pa55w0rd@proxy.corp.example:8080/", "proxy.corp.example:8080"},
+           {"socks5://[fe80::1]:1080", "[fe80::1]:1080"},
+           {"direct://", ""},
+           {"not a proxy", ""}}) {
+    EXPECT_EQ(web::proxyNameOf(uri), name) << uri;
+  }
+}
+
+// Runs the lookups under way until `done` holds or 10 s have passed.
+bool iterateUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+  return done();
+}
+
+// The desktop's proxy as GIO's resolver finds it; off GNOME it looks in the environment.
+TEST(ProxySettings, TheDesktopsProxyIsFoundInTheBackgroundAndNotToldOnceCancelled) {
+  g_unsetenv("XDG_CURRENT_DESKTOP");
+  g_setenv("http_proxy", "http://front-desk:pa55w0rd@10.9.8.7:3128", TRUE);
+  g_setenv("no_proxy", "intra.example", TRUE);
+  GCancellable* cancelled = g_cancellable_new();
+  g_cancellable_cancel(cancelled);
+  GCancellable* open = g_cancellable_new();
+  std::optional<std::string> told, vendor, intra;
+  web::findProxyFor(web::ProxySettings{}, "http://wx.vendor.example/", cancelled,
+                    [&](const std::string& proxy) { told = proxy; });
+  web::findProxyFor(web::ProxySettings{}, "http://wx.vendor.example/", open,
+                    [&](const std::string& proxy) { vendor = proxy; });
+  web::findProxyFor(web::ProxySettings{}, "http://intra.example/", open,
+                    [&](const std::string& proxy) { intra = proxy; });
+  EXPECT_TRUE(iterateUntil([&] { return vendor && intra; }));
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(vendor, "10.9.8.7:3128");
+  EXPECT_EQ(intra, "");
+  EXPECT_EQ(told, std::nullopt);
+  g_object_unref(cancelled);
+  g_object_unref(open);
+  g_unsetenv("http_proxy");
+  g_unsetenv("no_proxy");
 }
 
 }  // namespace
