@@ -83,6 +83,17 @@ class ProxyTest(WebTestCase):
                                 ("radio button", "手动设置代理(M)"), ("text", "服务器(H)："), ("text", "端口(P)："),
                                 ("text", "不使用代理的地址(B)："), ("push button", "确定"), ("push button", "取消")):
                     self.assertIn(control, heard)
+                # A port out of range is named, and the dialog stays for it to be put right.
+                self.display.key("alt+m", dialog)
+                self.display.key("alt+p", dialog)
+                self.display.key("ctrl+a", dialog)
+                self.display.type("0", dialog)
+                self.display.key("Return", dialog)
+                problem = "端口必须是 1 到 65535 之间的数字。"
+                self.assertTrue(h.wait_until(lambda: any(
+                    n["role"] == "label" and n["name"] == problem and n["showing"]
+                    for n in self.heard(app, "dialog")), 10, 0.3), "the dialog does not name the problem")
+                self.assertTrue(self.display.viewable(DIALOG_ROLE, DIALOG_TITLE), "the dialog closed")
                 self.display.key("Escape", dialog)
                 self.window(DIALOG_ROLE, 5, title=DIALOG_TITLE, viewable=False)
 
