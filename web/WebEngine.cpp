@@ -136,7 +136,7 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
   // One site in one window: pages are not kept for going back, and resources are released as soon
   // as no page uses them. This model keeps no HTTP cache on disk either (its folder stays empty):
-  // each start fetches the page's resources again, which the local network makes cheap.
+  // each start fetches the page's resources again.
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   settings_ = std::make_unique<ClientSettings>(folders.settings, profile.site);
   applyProxy(data_.get(), settings_->proxy());
