@@ -389,6 +389,14 @@ class E2ETestCase(unittest.TestCase):
             self.fail(f"the window menu did not open; screen: {self.snapshot('no-menu')}" + self.diag())
         self.display.key(mnemonic)
 
+    def quit_through_the_exit_question(self, app, main):
+        """Ends the program as the user does, through the exit question, and checks that it ended cleanly (under the
+        sanitizers a leak makes the exit code non-zero)."""
+        self.display.click(*main.abs(*centre(titlebar_button_rect(main.w, 2, 0))))
+        self.display.key("Return", self.window(title=DIALOG_TITLE, timeout=5))
+        code = app.wait(10)
+        self.assertEqual(code, 0, f"exit code {code} (None: still running)" + self.diag())
+
     def settings_file(self):
         """The program's settings file on this display."""
         return Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client" / "settings.ini"

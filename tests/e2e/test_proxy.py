@@ -127,6 +127,7 @@ class ProxyTest(WebTestCase):
             with self.subTest("a proxy that cannot be reached"):
                 self.choose(main, "manual", port=unreachable, bypass="")
                 self.assert_heard_proxy_error(app, f"127.0.0.1:{unreachable}")
+            self.quit_through_the_exit_question(app, main)
 
         written = settings.read_text()
         self.assertIn(f"port={unreachable}", written)

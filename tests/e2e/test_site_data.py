@@ -143,6 +143,7 @@ class SiteDataTest(WebTestCase):
                 self.assertNotIn("sid=", hit.headers.get("Cookie", ""), "the login cookie is still sent")
                 self.assertEqual((script, stored), ("fetched", None), "the sites' data is still there")
                 self.wait_for_page(main)
+            self.quit_through_the_exit_question(app, main)
 
         self.assertEqual(settings.read_bytes(), kept, "the program's settings changed")
         for other in others:
