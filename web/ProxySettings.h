@@ -74,7 +74,7 @@ std::string proxyNameOf(const std::string& proxyUri);
 // Finds the proxy that loading `address` goes through, named as above, or "" when it goes direct:
 // a manual proxy at once, the desktop's through GIO's resolver (which the engine asks too, and
 // which may have to run a PAC script) in the background. `found` never runs once `cancellable`
-// is cancelled.
+// (which must be given) is cancelled.
 void findProxyFor(const ProxySettings& settings, const std::string& address, GCancellable* cancellable,
                   std::function<void(const std::string& proxy)> found);
 
