@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
@@ -19,6 +21,35 @@ constexpr std::array<double, 13> kZoomSteps{0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
 constexpr double kSame = 0.001;  // levels this close are the same step
 constexpr const char* kViewGroup = "view";
 constexpr const char* kNotificationGroup = "notifications";
+constexpr const char* kProxyGroup = "proxy";
+
+// How the proxy's mode and kind are written in the file.
+constexpr std::array<std::pair<ProxyMode, const char*>, 3> kModeNames{
+    {{ProxyMode::Desktop, "desktop"}, {ProxyMode::None, "none"}, {ProxyMode::Manual, "manual"}}};
+constexpr std::array<std::pair<ProxyKind, const char*>, 2> kKindNames{
+    {{ProxyKind::Http, "http"}, {ProxyKind::Socks5, "socks5"}}};
+
+template <class Value, size_t N>
+const char* nameOf(const std::array<std::pair<Value, const char*>, N>& names, Value value) {
+  for (const auto& [v, name] : names)
+    if (v == value) return name;
+  return names.front().second;
+}
+
+template <class Value, size_t N>
+std::optional<Value> valueOf(const std::array<std::pair<Value, const char*>, N>& names, const char* name) {
+  for (const auto& [v, n] : names)
+    if (g_strcmp0(n, name) == 0) return v;
+  return std::nullopt;
+}
+
+// A string value, "" when the key is missing.
+std::string stringValue(GKeyFile* keys, const char* group, const char* key) {
+  gchar* value = g_key_file_get_string(keys, group, key, nullptr);
+  std::string text = value ? value : "";
+  g_free(value);
+  return text;
+}
 
 using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)>;
 
@@ -54,6 +85,12 @@ void ClientSettings::setZoom(double level) {
 void ClientSettings::allowNotifications(const std::string& origin) {
   if (std::find(notifyingOrigins_.begin(), notifyingOrigins_.end(), origin) != notifyingOrigins_.end()) return;
   notifyingOrigins_.push_back(origin);
+  save();
+}
+
+void ClientSettings::setProxy(const ProxySettings& proxy) {
+  if (proxy == proxy_) return;
+  proxy_ = proxy;
   save();
 }
 
@@ -100,6 +137,35 @@ void ClientSettings::load() {
                            file_.c_str(), static_cast<size_t>(refused), firstRefused, refused > 1 ? ", ..." : "");
     g_strfreev(origins);
   }
+  loadProxy(keys.get());
+}
+
+void ClientSettings::loadProxy(GKeyFile* keys) {
+  if (!g_key_file_has_group(keys, kProxyGroup)) return;
+  const std::string mode = stringValue(keys, kProxyGroup, "mode");
+  const std::string kind = stringValue(keys, kProxyGroup, "type");
+  const auto fileMode = valueOf(kModeNames, mode.c_str());
+  const auto fileKind = kind.empty() ? std::optional(ProxyKind::Http) : valueOf(kKindNames, kind.c_str());
+  if (!fileMode || !fileKind) {
+    platform::logWarning("settings file %s: proxy ignored: unknown %s", file_.c_str(),
+                         fileMode ? "proxy type" : "proxy mode");
+    return;
+  }
+  ProxyFields fields{.mode = *fileMode,
+                     .kind = *fileKind,
+                     .host = stringValue(keys, kProxyGroup, "host"),
+                     .port = stringValue(keys, kProxyGroup, "port"),
+                     .bypass = {}};
+  if (gchar** bypass = g_key_file_get_string_list(keys, kProxyGroup, "bypass", nullptr, nullptr)) {
+    for (gchar** entry = bypass; *entry; ++entry) fields.bypass += std::string(*entry) + ",";
+    g_strfreev(bypass);
+  }
+  const ProxyCheck check = checkProxy(fields);
+  if (!check.settings) {
+    platform::logWarning("settings file %s: proxy ignored: %s", file_.c_str(), proxyProblemLog(check).c_str());
+    return;
+  }
+  proxy_ = *check.settings;
 }
 
 void ClientSettings::save() const {
@@ -109,6 +175,17 @@ void ClientSettings::save() const {
     std::vector<const gchar*> origins;
     for (const auto& origin : notifyingOrigins_) origins.push_back(origin.c_str());
     g_key_file_set_string_list(keys.get(), kNotificationGroup, "allowed", origins.data(), origins.size());
+  }
+  if (proxy_ != ProxySettings{}) {
+    g_key_file_set_string(keys.get(), kProxyGroup, "mode", nameOf(kModeNames, proxy_.mode));
+    if (!proxy_.host.empty()) {
+      g_key_file_set_string(keys.get(), kProxyGroup, "type", nameOf(kKindNames, proxy_.kind));
+      g_key_file_set_string(keys.get(), kProxyGroup, "host", proxy_.host.c_str());
+      g_key_file_set_integer(keys.get(), kProxyGroup, "port", proxy_.port);
+      std::vector<const gchar*> bypass;
+      for (const auto& entry : proxy_.bypass) bypass.push_back(entry.c_str());
+      if (!bypass.empty()) g_key_file_set_string_list(keys.get(), kProxyGroup, "bypass", bypass.data(), bypass.size());
+    }
   }
   const std::string folder = std::filesystem::path(file_).parent_path().string();
   GError* error = nullptr;

@@ -1,14 +1,17 @@
 #pragma once
-// The program's own small settings file, $XDG_CONFIG_HOME/<program>/settings.ini: the page zoom and
-// the origins allowed to show notifications. Written atomically (a whole new file renamed over the
+// The program's own small settings file, $XDG_CONFIG_HOME/<program>/settings.ini: the page zoom,
+// the origins allowed to show notifications and the proxy. Written atomically (a whole new file renamed over the
 // old one) whenever a value changes; a missing file means the defaults, and a file that cannot be
 // read, makes no sense or is larger than a settings file ever grows is ignored with one line in the
 // log. The file is the user's to edit, and anyone's who can write to the user's folders: the
 // origins it lists count only where the site policy allows notifications.
+#include <glib.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "web/ProxySettings.h"
 #include "web/SitePolicy.h"
 
 namespace web {
@@ -37,14 +40,20 @@ class ClientSettings {
   // Remembers an origin allowed to show notifications; the file is written when it is new.
   void allowNotifications(const std::string& origin);
 
+  const ProxySettings& proxy() const { return proxy_; }
+  // Takes settings that passed checkProxy; the file is written when they differ.
+  void setProxy(const ProxySettings& proxy);
+
  private:
   void load();
+  void loadProxy(GKeyFile* keys);
   void save() const;
 
   std::string file_;
   SitePolicy site_;
   double zoom_ = 1.0;
   std::vector<std::string> notifyingOrigins_;
+  ProxySettings proxy_;
 };
 
 }  // namespace web

@@ -37,6 +37,10 @@ Wording wording(LoadFailure failure) {
               "请稍后点击“重新连接”；页面也会每隔一段时间自动重新连接。"};
     case LoadFailure::Blocked:
       return {"页面跳转被阻止", "页面要转到一个本软件不能打开的地址，已被阻止。", "点击“重新连接”回到原来的页面。"};
+    case LoadFailure::Proxy:
+      return {"无法连接到代理服务器", "页面要经过代理服务器打开，但代理服务器没有应答、拒绝了连接，或者没能连上网站。",
+              "请确认代理服务器已经开启，并在窗口菜单的“代理设置…”中检查它的地址和端口。问题解决后，页面会自动重新"
+              "连接，也可以点击“重新连接”。"};
     case LoadFailure::Other:
       break;
   }
@@ -50,6 +54,37 @@ bool isBlockedAddress(const GError* error) {
   return g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentRule) ||
          g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
          g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT);
+}
+
+bool isProxyError(const GError* error) {
+  if (error->domain != G_IO_ERROR) return false;
+  switch (error->code) {
+    case G_IO_ERROR_PROXY_FAILED:
+    case G_IO_ERROR_PROXY_AUTH_FAILED:
+    case G_IO_ERROR_PROXY_NEED_AUTH:
+    case G_IO_ERROR_PROXY_NOT_ALLOWED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LoadFailure connectionFailure(const GError* error) {
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailure::NameNotResolved;
+  if (error->domain != G_IO_ERROR) return LoadFailure::Other;
+  switch (error->code) {
+    case G_IO_ERROR_NETWORK_UNREACHABLE:
+    case G_IO_ERROR_HOST_UNREACHABLE:
+      return LoadFailure::NoNetwork;
+    case G_IO_ERROR_CONNECTION_REFUSED:
+      return LoadFailure::Refused;
+    case G_IO_ERROR_TIMED_OUT:
+      return LoadFailure::TimedOut;
+    case G_IO_ERROR_HOST_NOT_FOUND:
+      return LoadFailure::NameNotResolved;
+    default:
+      return LoadFailure::Other;
+  }
 }
 
 }  // namespace
@@ -75,27 +110,14 @@ ErrorRelevance relevance(const GError* error) {
   return ErrorRelevance::Show;
 }
 
-LoadFailure classify(const GError* error) {
+LoadFailure classify(const GError* error, bool throughProxy) {
   if (!error) return LoadFailure::Other;
   if (isBlockedAddress(error)) return LoadFailure::Blocked;
-  if (error->domain == G_RESOLVER_ERROR) return LoadFailure::NameNotResolved;
+  if (isProxyError(error)) return LoadFailure::Proxy;
   if (error->domain == G_TLS_ERROR) return LoadFailure::Tls;
-  if (error->domain == G_IO_ERROR) {
-    switch (error->code) {
-      case G_IO_ERROR_NETWORK_UNREACHABLE:
-      case G_IO_ERROR_HOST_UNREACHABLE:
-        return LoadFailure::NoNetwork;
-      case G_IO_ERROR_CONNECTION_REFUSED:
-        return LoadFailure::Refused;
-      case G_IO_ERROR_TIMED_OUT:
-        return LoadFailure::TimedOut;
-      case G_IO_ERROR_HOST_NOT_FOUND:
-        return LoadFailure::NameNotResolved;
-      default:
-        return LoadFailure::Other;
-    }
-  }
-  return LoadFailure::Other;
+  const LoadFailure failure = connectionFailure(error);
+  if (throughProxy && failure != LoadFailure::Other) return LoadFailure::Proxy;
+  return failure;
 }
 
 bool isEmptyServerError(unsigned status, guint64 contentLength) {
@@ -106,7 +128,8 @@ bool retriesAutomatically(LoadFailure failure) {
   return failure != LoadFailure::Tls && failure != LoadFailure::Blocked;
 }
 
-std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours) {
+std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours,
+                          const std::string& proxy) {
   const Wording w = wording(failure);
   const bool web = platform::isWebAddress(address);
   const std::string background = cssColour(colours.background, "#e7e7e7");
@@ -125,6 +148,8 @@ std::string errorPageHtml(LoadFailure failure, const std::string& address, const
       accent + ";color:#fff;text-decoration:none;font-size:17px}</style></head><body><main id=\"" +
       (failure == LoadFailure::Tls ? "tls" : "failure") + "\"><h1>" + w.title + "</h1><p>" + w.what + "</p><p>" +
       w.todo + "</p><p class=\"address\">地址：" + platform::markupEscaped(address) + "</p>";
+  if (failure == LoadFailure::Proxy && !proxy.empty())
+    html += "<p class=\"address\">代理服务器：" + platform::markupEscaped(proxy) + "</p>";
   if (web)
     html += "<a class=\"reconnect\" id=\"reconnect\" href=\"" + platform::markupEscaped(address) + "\">重新连接</a>";
   html += "</main></body></html>";

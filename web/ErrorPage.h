@@ -16,6 +16,7 @@ enum class LoadFailure {
   Tls,              // the server's certificate or TLS connection is not trusted
   ServerError,      // HTTP 5xx without a page of the server's own
   Blocked,          // the server or the page sent the browser to an address it does not open
+  Proxy,            // the proxy the page goes through did not answer or could not reach the server
   Other,
 };
 
@@ -23,7 +24,9 @@ enum class LoadFailure {
 // are not failures to show a page (a cancelled load, a download, a policy decision of ours).
 enum class ErrorRelevance { Show, Ignore };
 ErrorRelevance relevance(const GError* error);
-LoadFailure classify(const GError* error);
+// `throughProxy`: the address was loaded through a proxy the user set. Then a connection that
+// fails is the proxy's failure, since the proxy is what the engine connects to.
+LoadFailure classify(const GError* error, bool throughProxy = false);
 
 // Whether the browser may load the address again by itself after this failure. A TLS failure is
 // never retried on its own: only the user's press tries again, and nothing waves it through.
@@ -43,7 +46,9 @@ struct ErrorPageColours {
 // A colour for a style sheet: only "#rrggbb" passes, anything else gives the fallback.
 std::string cssColour(const std::string& colour, const char* fallback);
 
-// The error page for `address`. Only a web address (http, https) becomes the button's target.
-std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours = {});
+// The error page for `address`. Only a web address (http, https) becomes the button's target. A
+// proxy failure names the proxy ("host:port") where it is known.
+std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours = {},
+                          const std::string& proxy = {});
 
 }  // namespace web

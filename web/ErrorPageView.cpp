@@ -5,8 +5,11 @@
 
 namespace web {
 
-ErrorPageView::ErrorPageView(WebKitWebView* view, ErrorPageColours colours)
-    : view_(view), colours_(std::move(colours)), reconnector_(GTK_WIDGET(view), [this] {
+ErrorPageView::ErrorPageView(WebKitWebView* view, ErrorPageColours colours, FindProxy findProxy)
+    : view_(view),
+      colours_(std::move(colours)),
+      findProxy_(std::move(findProxy)),
+      reconnector_(GTK_WIDGET(view), [this] {
         if (!failedAddress_.empty()) webkit_web_view_load_uri(view_, failedAddress_.c_str());
       }) {
   g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -15,31 +18,53 @@ ErrorPageView::ErrorPageView(WebKitWebView* view, ErrorPageColours colours)
 }
 
 ErrorPageView::~ErrorPageView() {
+  cancelProxyLookup();
   g_signal_handlers_disconnect_by_data(view_, this);
 }
 
-void ErrorPageView::show(LoadFailure failure, const std::string& address, const std::string& shownAs) {
+void ErrorPageView::cancelProxyLookup() {
+  if (proxyLookup_) g_cancellable_cancel(proxyLookup_.get());
+  proxyLookup_.reset();
+}
+
+void ErrorPageView::show(LoadFailure failure, const std::string& address, const std::string& shownAs,
+                         const std::string& proxy) {
+  cancelProxyLookup();
   failedAddress_ = address;
   errorPageLoading_ = true;
-  webkit_web_view_load_alternate_html(view_, errorPageHtml(failure, address, colours_).c_str(), shownAs.c_str(),
+  webkit_web_view_load_alternate_html(view_, errorPageHtml(failure, address, colours_, proxy).c_str(), shownAs.c_str(),
                                       nullptr);
   reconnector_.failed(retriesAutomatically(failure) && platform::isWebAddress(address));
 }
 
 gboolean ErrorPageView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
   if (relevance(error) == ErrorRelevance::Ignore) return FALSE;
+  auto* page = static_cast<ErrorPageView*>(self);
   const LoadFailure failure = classify(error);
   platform::logWarning("\"%s\" could not be shown: %s (%s %d)", uri, error->message, g_quark_to_string(error->domain),
                        error->code);
-  auto* page = static_cast<ErrorPageView*>(self);
   if (failure == LoadFailure::Blocked) {
     // The blocked address is no way back: the page the user was on, or the one asked for, is.
     const std::string back = page->lastPage_.empty() ? page->requested_ : page->lastPage_;
     page->show(failure, back);
     return TRUE;
   }
-  page->show(failure, uri ? uri : "");
+  page->showConnectionFailure(error, uri ? uri : "");
   return TRUE;
+}
+
+void ErrorPageView::showConnectionFailure(const GError* error, const std::string& address) {
+  const LoadFailure direct = classify(error, false);
+  if (!findProxy_ || classify(error, true) != LoadFailure::Proxy) {
+    show(direct, address);
+    return;
+  }
+  // Until the answer comes the view shows what it showed; a new load cancels the question.
+  cancelProxyLookup();
+  proxyLookup_.reset(g_cancellable_new());
+  findProxy_(address, proxyLookup_.get(), [this, direct, address](const std::string& proxy) {
+    show(proxy.empty() ? direct : LoadFailure::Proxy, address, address, proxy);
+  });
 }
 
 gboolean ErrorPageView::onTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags flags,
@@ -56,6 +81,7 @@ void ErrorPageView::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
   if (event == WEBKIT_LOAD_STARTED && !page->errorPageLoading_) {
     const char* uri = webkit_web_view_get_uri(view);
     page->requested_ = uri ? uri : "";
+    page->cancelProxyLookup();  // the failed page is left behind
   }
   if (event != WEBKIT_LOAD_COMMITTED) return;
   if (page->errorPageLoading_) {

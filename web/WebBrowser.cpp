@@ -57,7 +57,12 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   column_.show();
   host_.show();
   const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
-  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours);
+  ErrorPageView::FindProxy findProxy;
+  if (engine)
+    findProxy = [engine](const std::string& address, GCancellable* cancellable, auto found) {
+      engine->findProxyFor(address, cancellable, std::move(found));
+    };
+  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours, std::move(findProxy));
   responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
   scriptDialogs_ = std::make_unique<ScriptDialogs>(
       view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });
@@ -102,6 +107,10 @@ void WebBrowser::showWhereOffSite() {
   const ErrorPageColours colours = engine_ ? engine_->profile().pageColours : ErrorPageColours{};
   offSiteBar_ = std::make_unique<OffSiteBar>(colours, [this] { navigate(homeAddress_); });
   column_.pack_start(offSiteBar_->widget(), Gtk::PACK_SHRINK);
+}
+
+void WebBrowser::reload() {
+  webkit_web_view_reload(view_.get());
 }
 
 void WebBrowser::restartPage() {

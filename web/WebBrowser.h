@@ -42,6 +42,8 @@ class WebBrowser : public ui::Control {
   // Starts loading the address and returns at once; the page loads on its own. The first address
   // is the home page.
   void navigate(const std::string& address);
+  // Loads the page again (the failed address under the error page).
+  void reload();
   // Ends the page's web process at once and loads the page it showed in a new one (the home page
   // when it showed none).
   void restartPage();

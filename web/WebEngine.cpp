@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
@@ -38,6 +39,41 @@ WebKitWebsiteDataManager* newDataManager(const WebEngineFolders& folders) {
   webkit_website_data_manager_set_memory_pressure_settings(memoryPressureSettings(kNetworkProcessMemoryLimitMiB).get());
   return webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
                                          folders.cache.c_str(), nullptr);
+}
+
+using ProxySettingsPtr = std::unique_ptr<WebKitNetworkProxySettings, decltype(&webkit_network_proxy_settings_free)>;
+
+void applyProxy(WebKitWebsiteDataManager* data, const ProxySettings& proxy) {
+  switch (proxy.mode) {
+    case ProxyMode::Desktop:
+      webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
+      return;
+    case ProxyMode::None:
+      webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+      return;
+    case ProxyMode::Manual:
+      break;
+  }
+  std::vector<const gchar*> bypass;
+  for (const auto& entry : proxy.bypass) bypass.push_back(entry.c_str());
+  bypass.push_back(nullptr);
+  const std::string uri = proxyUri(proxy);
+  const ProxySettingsPtr settings(webkit_network_proxy_settings_new(uri.c_str(), bypass.data()),
+                                  &webkit_network_proxy_settings_free);
+  webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings.get());
+}
+
+// For the log: which way the pages go (never with a login: the settings hold none).
+std::string describe(const ProxySettings& proxy) {
+  switch (proxy.mode) {
+    case ProxyMode::Desktop:
+      return "as the desktop's setting says";
+    case ProxyMode::None:
+      return "none";
+    case ProxyMode::Manual:
+      break;
+  }
+  return proxyUri(proxy) + ", bypassed by " + std::to_string(proxy.bypass.size()) + " entries";
 }
 
 }  // namespace
@@ -99,9 +135,13 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
                                       "memory-pressure-settings", webMemory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
   // One site in one window: pages are not kept for going back, and resources are released as soon
-  // as no page uses them (the HTTP cache on disk stays).
+  // as no page uses them. This model keeps no HTTP cache on disk either (its folder stays empty):
+  // each start fetches the page's resources again.
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   settings_ = std::make_unique<ClientSettings>(folders.settings, profile.site);
+  applyProxy(data_.get(), settings_->proxy());
+  if (settings_->proxy().mode != ProxyMode::Desktop)
+    platform::logMessage("proxy: %s", describe(settings_->proxy()).c_str());
   notifications_ =
       std::make_unique<DesktopNotifications>(context_.get(), *settings_, profile.displayName, profile.programName);
   downloads_ = std::make_unique<DownloadSaver>(context_.get(), DownloadSaver::askWithSaveDialog,
@@ -111,6 +151,17 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
 }
 
 WebEngine::~WebEngine() = default;
+
+void WebEngine::setProxy(const ProxySettings& proxy) {
+  settings_->setProxy(proxy);
+  applyProxy(data_.get(), proxy);
+  platform::logMessage("proxy changed: %s", describe(proxy).c_str());
+}
+
+void WebEngine::findProxyFor(const std::string& address, GCancellable* cancellable,
+                             std::function<void(const std::string& proxy)> found) const {
+  web::findProxyFor(settings_->proxy(), address, cancellable, std::move(found));
+}
 
 void WebEngine::configure(WebKitWebView* view) const {
   WebKitSettings* settings = webkit_web_view_get_settings(view);

@@ -5,6 +5,7 @@
 // process runs in WebKit's sandbox where it can, downloads are asked for and saved safely.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "web/Downloads.h"
 #include "web/Notifications.h"
 #include "web/Profile.h"
+#include "web/ProxySettings.h"
 
 namespace web {
 
@@ -45,6 +47,12 @@ class WebEngine : public ui::Component {
   DesktopNotifications& notifications() const { return *notifications_; }
   // Saves the pages' downloads; lists the running ones.
   DownloadSaver& downloads() const { return *downloads_; }
+  // Keeps the proxy settings (checked with checkProxy) and applies them at once: the engine's
+  // connections are made anew, so the next request takes the new way.
+  void setProxy(const ProxySettings& proxy);
+  // The proxy, named "host:port", that loading the address goes through, or "" (see findProxyFor).
+  void findProxyFor(const std::string& address, GCancellable* cancellable,
+                    std::function<void(const std::string& proxy)> found) const;
 
  private:
   Profile profile_;

@@ -380,6 +380,27 @@ class E2ETestCase(unittest.TestCase):
         self.wait_for_page(main)
         return main
 
+    def choose_window_command(self, main, mnemonic):
+        """Opens the main window's window menu from its control box and chooses a command by its mnemonic key, as a
+        keyboard user does once the menu is open."""
+        before = self.display.mapped_top_windows()
+        self.display.click(*main.abs(*centre(titlebar_button_rect(main.w, 2, 3))))
+        if not wait_until(lambda: self.display.mapped_top_windows() - before, 5, 0.1):
+            self.fail(f"the window menu did not open; screen: {self.snapshot('no-menu')}" + self.diag())
+        self.display.key(mnemonic)
+
+    def quit_through_the_exit_question(self, app, main):
+        """Ends the program as the user does, through the exit question, and checks that it ended cleanly (under the
+        sanitizers a leak makes the exit code non-zero)."""
+        self.display.click(*main.abs(*centre(titlebar_button_rect(main.w, 2, 0))))
+        self.display.key("Return", self.window(title=DIALOG_TITLE, timeout=5))
+        code = app.wait(10)
+        self.assertEqual(code, 0, f"exit code {code} (None: still running)" + self.diag())
+
+    def settings_file(self):
+        """The program's settings file on this display."""
+        return Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client" / "settings.ini"
+
     def browser_rect(self, main):
         """The embedded browser's screen rectangle in the main window."""
         top = main.y + MAIN_BROWSER_TOP

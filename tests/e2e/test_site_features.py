@@ -246,9 +246,6 @@ class ZoomTest(WebTestCase):
   window.addEventListener('resize', size);
 """)
 
-    def settings_file(self):
-        return Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client" / "settings.ini"
-
     def wait_for_width(self, since, width):
         """The page's report of this inner width (within rounding) made after `since`."""
         got = self.server.wait_for_report(
@@ -407,7 +404,7 @@ class NotificationTest(WebTestCase):
 
     def test_the_sites_notifications_reach_the_desktop_and_no_other_origins(self):
         site, other = f"http://127.0.0.1:{h.page_port()}", f"http://localhost:{h.page_port()}"
-        shutil.rmtree(Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client", ignore_errors=True)
+        shutil.rmtree(self.settings_file().parent, ignore_errors=True)
         with self.launched():
             main = self.to_main()
             self.assertEqual(self.server.wait_for_report("permission", 10)["value"], "default")
@@ -440,7 +437,7 @@ class NotificationTest(WebTestCase):
 
         # The site's permission is remembered: the next run's page has it without asking. Another origin added to
         # the settings file by hand (or by anything that can write there) is not taken from it.
-        settings = Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client" / "settings.ini"
+        settings = self.settings_file()
         lines = settings.read_text().splitlines()
         self.assertIn(f"allowed={site};", lines)
         settings.write_text("\n".join(f"allowed={site};{other};" if line == f"allowed={site};" else line

@@ -59,6 +59,49 @@ TEST(LoadFailure, EngineErrorsAreSortedByWhatTheUserCanDo) {
   EXPECT_EQ(web::relevance(nullptr), web::ErrorRelevance::Ignore);
 }
 
+TEST(LoadFailure, ThroughAProxyAFailedConnectionIsTheProxys) {
+  struct Case {
+    GQuark domain;
+    int code;
+    LoadFailure direct, throughProxy;
+  };
+  const std::vector<Case> cases = {
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, LoadFailure::Refused, LoadFailure::Proxy},
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, LoadFailure::TimedOut, LoadFailure::Proxy},
+      {G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE, LoadFailure::NoNetwork, LoadFailure::Proxy},
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, LoadFailure::NameNotResolved, LoadFailure::Proxy},
+      // The proxy's own answers, also from a proxy the desktop set.
+      {G_IO_ERROR, G_IO_ERROR_PROXY_FAILED, LoadFailure::Proxy, LoadFailure::Proxy},
+      {G_IO_ERROR, G_IO_ERROR_PROXY_NEED_AUTH, LoadFailure::Proxy, LoadFailure::Proxy},
+      {G_IO_ERROR, G_IO_ERROR_PROXY_AUTH_FAILED, LoadFailure::Proxy, LoadFailure::Proxy},
+      {G_IO_ERROR, G_IO_ERROR_PROXY_NOT_ALLOWED, LoadFailure::Proxy, LoadFailure::Proxy},
+      // What the server says or is stays its own.
+      {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, LoadFailure::Tls, LoadFailure::Tls},
+      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, LoadFailure::Blocked, LoadFailure::Blocked},
+      {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, LoadFailure::Other, LoadFailure::Other},
+  };
+  for (const auto& c : cases) {
+    GError* error = g_error_new_literal(c.domain, c.code, "x");
+    EXPECT_EQ(web::classify(error, false), c.direct) << g_quark_to_string(c.domain) << " " << c.code;
+    EXPECT_EQ(web::classify(error, true), c.throughProxy) << g_quark_to_string(c.domain) << " " << c.code;
+    g_error_free(error);
+  }
+  EXPECT_TRUE(web::retriesAutomatically(LoadFailure::Proxy));
+}
+
+TEST(ErrorPage, AProxyThatCannotBeReachedIsNamed) {
+  const std::string html = web::errorPageHtml(LoadFailure::Proxy, "http://wx.vendor.example/", {}, "10.0.0.8:3128");
+  EXPECT_NE(html.find("无法连接到代理服务器"), std::string::npos);
+  EXPECT_NE(html.find("<p class=\"address\">代理服务器：10.0.0.8:3128</p>"), std::string::npos) << html;
+  EXPECT_NE(html.find("href=\"http://wx.vendor.example/\""), std::string::npos);
+  // A proxy the desktop set is not known by name, and other failures never name one.
+  EXPECT_EQ(web::errorPageHtml(LoadFailure::Proxy, "http://a.example/").find("代理服务器："), std::string::npos);
+  EXPECT_EQ(web::errorPageHtml(LoadFailure::Refused, "http://a.example/", {}, "10.0.0.8:3128").find("代理服务器："),
+            std::string::npos);
+  EXPECT_NE(web::errorPageHtml(LoadFailure::Proxy, "http://a.example/", {}, "<b>:1").find("&lt;b&gt;:1"),
+            std::string::npos);
+}
+
 TEST(LoadFailure, OnlyTlsAndBlockedAddressesWaitForTheUser) {
   for (auto failure : {LoadFailure::NoNetwork, LoadFailure::NameNotResolved, LoadFailure::Refused,
                        LoadFailure::TimedOut, LoadFailure::ServerError, LoadFailure::Other})
@@ -90,7 +133,7 @@ TEST(ErrorPage, SaysWhatHappenedInChineseAndLinksBackToTheAddress) {
   std::vector<std::string> headings;
   for (auto failure :
        {LoadFailure::NoNetwork, LoadFailure::NameNotResolved, LoadFailure::Refused, LoadFailure::TimedOut,
-        LoadFailure::Tls, LoadFailure::ServerError, LoadFailure::Blocked, LoadFailure::Other}) {
+        LoadFailure::Tls, LoadFailure::ServerError, LoadFailure::Blocked, LoadFailure::Proxy, LoadFailure::Other}) {
     const std::string page = web::errorPageHtml(failure, address);
     const size_t open = page.find("<h1>"), close = page.find("</h1>");
     ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << page;

@@ -378,4 +378,46 @@ TEST_F(SettingsFile, UnreadableFileIsIgnoredAndAFailedWriteIsNoCrash) {
   EXPECT_EQ(settings.zoom(), 1.5);
 }
 
+TEST_F(SettingsFile, TheProxyLastsAcrossRunsBesideTheOtherValues) {
+  const auto chosen = web::checkProxy({.mode = web::ProxyMode::Manual,
+                                       .kind = web::ProxyKind::Socks5,
+                                       .host = "proxy.corp.example",
+                                       .port = "1080",
+                                       .bypass = "*.intra.example, 10.0.0.0/8"});
+  ASSERT_TRUE(chosen.settings);
+  {
+    web::ClientSettings settings(file_, vendorPolicy());
+    EXPECT_EQ(settings.proxy(), web::ProxySettings{});  // the desktop's, until one is chosen
+    settings.setZoom(1.5);
+    settings.setProxy(*chosen.settings);
+  }
+  web::ClientSettings again(file_, vendorPolicy());
+  EXPECT_EQ(again.proxy(), *chosen.settings);
+  EXPECT_EQ(again.zoom(), 1.5);
+  // Choosing no proxy keeps the manual one for the dialog, and the file says which is in force.
+  web::ProxySettings none = *chosen.settings;
+  none.mode = web::ProxyMode::None;
+  again.setProxy(none);
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).proxy(), none);
+}
+
+TEST_F(SettingsFile, AProxyTheEngineCouldNotTakeIsIgnored) {
+  const char* proxies[] = {
+      "mode=manual\nhost=proxy.example\nport=0\n",
+      "mode=manual\nport=3128\n",
+      "mode=manual\nhost=user:secret@proxy.example\nport=3128\n",
+      "mode=manual\nhost=proxy.example\nport=3128\nbypass=intra.example;10.0.0.0/99;\n",
+      "mode=manual\ntype=socks4\nhost=proxy.example\nport=1080\n",
+      "mode=sometimes\nhost=proxy.example\nport=3128\n",
+      "host=proxy.example\nport=3128\n",
+  };
+  for (const char* proxy : proxies) {
+    SCOPED_TRACE(proxy);
+    write(std::string("[view]\nzoom=2\n[proxy]\n") + proxy);
+    web::ClientSettings settings(file_, vendorPolicy());
+    EXPECT_EQ(settings.proxy(), web::ProxySettings{});
+    EXPECT_EQ(settings.zoom(), 2.0);  // the rest of the file still counts
+  }
+}
+
 }  // namespace

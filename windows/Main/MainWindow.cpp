@@ -14,6 +14,7 @@
 #include "windows/Base/HeaderBand.h"
 #include "windows/Base/KeptInventory.h"
 #include "windows/Main/BrowserInputFilter.h"
+#include "windows/Main/SiteDataCommands.h"
 #include "windows/Main/SiteWindow.h"
 
 // The module's entry point: the launcher creates its main window through it.
@@ -56,12 +57,22 @@ MainWindow::MainWindow(const Product& product)
   placeContactPanel();
   placeWindowCommands(*this);
   keepRightButtonFromPage(*this, browser_);
+  addSiteDataCommands();
   browser_.navigate(product.startUrl);  // while the window is still hidden
 }
 
 skin::StatusBar& MainWindow::placeStatusBar() {
   return place<skin::StatusBar>(client(), {0, 756, 789, 19}, ui::Align::Bottom, -1, "suiStatusBar1",
                                 std::vector<int>{180, 200, 150, 50}, skin::kSkinGrey);
+}
+
+void MainWindow::addSiteDataCommands() {
+  auto* app = ui::Application::current();
+  if (!app) return;  // no engine of the program's own to clear
+  own<SiteDataCommands>(frame_, window(), browser_, web::WebEngine::of(*app, product().web), product().startUrl,
+                        [this] {
+                          for (auto& siteWindow : siteWindows_) siteWindow->close();
+                        });
 }
 
 web::WebBrowser& MainWindow::placePageArea() {

@@ -40,6 +40,8 @@ class MainWindow : public BaseWindow, public MainWindowInterface {
  private:
   void placeContactPanel();
   skin::StatusBar& placeStatusBar();
+  // 清除缓存…, 退出登录… and 代理设置… in the window menu.
+  void addSiteDataCommands();
   web::WebBrowser& placePageArea();
   // A page that fills the screen takes the room of the window's bands (title bar, menu band,
   // header band, status bar), which come back when it gives the screen back.
