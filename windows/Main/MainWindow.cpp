@@ -24,6 +24,12 @@ extern "C" windows::MainWindowInterface* main_window_create(ui::Component* owner
 namespace windows {
 namespace {
 
+// The engine of the application's browsers; none without an application object (tests).
+const web::WebEngine* engineOf(const Product& product) {
+  auto* app = ui::Application::current();
+  return app ? &web::WebEngine::of(*app, product.web) : nullptr;
+}
+
 ui::FormSettings formSettings() {
   ui::FormSettings s = BaseWindow::defaults();
   s.role = "TfrmMain";
@@ -51,7 +57,8 @@ MainWindow::MainWindow(const Product& product)
     : BaseWindow("frmMain", formSettings(), product),
       frame_(skin::addFrame(*this, "suiMDIForm1", skinSettings(product))),
       headerBand_(addHeaderBand(*this, {0, 49, 789, 79}, 4)),
-      browser_(placePageArea()) {
+      browser_(placePageArea()),
+      attention_(window(), engineOf(product)) {
   placeContactPanel();
   placeWindowCommands(*this);
   keepRightButtonFromPage(*this, browser_);
@@ -63,12 +70,12 @@ web::WebBrowser& MainWindow::placePageArea() {
                          std::vector<int>{180, 200, 150, 50}, skin::kSkinGrey);
   // The watermark lies beneath the browser, which covers it.
   place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1", product().pictures.background);
-  auto* app = ui::Application::current();
   auto& browser = place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1",
-                                         app ? &web::WebEngine::of(*app, product().web) : nullptr);
+                                         engineOf(product()));
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
   browser.openWindow = [this](web::WebBrowser& opener) { return openSiteWindow(opener); };
+  browser.onTitleChanged = [this](const std::string& title) { attention_.titleChanged(title); };
   return browser;
 }
 
@@ -112,12 +119,24 @@ void MainWindow::reopenStartPage() {
   browser_.navigate(product().startUrl);
 }
 
+void MainWindow::requestClose() {
+  bringToFront();
+  close();
+}
+
 void MainWindow::onCloseRequest(ui::CloseAction& action) {
+  // One question at a time: the tray's menu can ask again while it is open.
+  if (asking_) {
+    action = ui::CloseAction::None;
+    return;
+  }
   auto* app = ui::Application::current();  // the running downloads stand beneath the question
-  const std::string downloads =
-      app ? web::runningDownloadsNote(web::WebEngine::of(*app, product().web).downloads().running()) : "";
+  const web::WebEngine* engine = engineOf(product());
+  const std::string downloads = engine ? web::runningDownloadsNote(engine->downloads().running()) : "";
+  asking_ = true;
   const int answer =
       ui::messageBox(&window(), "确实要退出系统吗？", "提示", ui::MB_YESNO | ui::MB_ICONINFORMATION, downloads);
+  asking_ = false;
   if (answer == ui::IDNO) {
     action = ui::CloseAction::None;
     return;
