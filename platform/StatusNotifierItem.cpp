@@ -96,8 +96,8 @@ void StatusNotifierItem::onWatcherAppeared(GDBusConnection* bus, const gchar*, c
   // Registered by the connection's own name, which every watcher takes; the item is at the path
   // hosts look at for a name.
   g_dbus_connection_call(bus, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", g_dbus_connection_get_unique_name(bus)), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, -1, me->cancel_.get(), onRegistered, me);
+                         g_variant_new("(s)", g_dbus_connection_get_unique_name(bus)), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                         -1, me->cancel_.get(), onRegistered, me);
 }
 
 void StatusNotifierItem::onRegistered(GObject* bus, GAsyncResult* result, gpointer) {

@@ -138,4 +138,29 @@ TEST_F(InApplication, AnsweringNoWhenClosingTheMainWindowKeepsEverythingRunning)
   });
 }
 
+// The tray's "退出" closes the window the user works in: the launcher before the hand-over (which
+// ends the program), the main window after it (which asks first).
+TEST_F(InApplication, QuittingFromTheTrayClosesTheLauncherOrAsksInTheMainWindow) {
+  bool asked = false;
+  run([&] {
+    launcher->component<skin::SkinButton>("suiButton1").click();  // chosen, not yet handed over
+    launcher->quit();
+  });
+  EXPECT_TRUE(app->terminated());
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(InApplication, QuittingFromTheTrayAfterTheHandOverAsksTheExitQuestion) {
+  bool asked = false;
+  run([&] {
+    windows::MainWindow& main = openMainWindow();
+    answer("否(_N)", asked);
+    launcher->quit();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(app->terminated());
+    EXPECT_TRUE(main.visible());
+    app->terminate();
+  });
+}
+
 }  // namespace

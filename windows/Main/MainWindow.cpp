@@ -70,8 +70,8 @@ web::WebBrowser& MainWindow::placePageArea() {
                          std::vector<int>{180, 200, 150, 50}, skin::kSkinGrey);
   // The watermark lies beneath the browser, which covers it.
   place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1", product().pictures.background);
-  auto& browser = place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1",
-                                         engineOf(product()));
+  auto& browser =
+      place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1", engineOf(product()));
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
   browser.openWindow = [this](web::WebBrowser& opener) { return openSiteWindow(opener); };
