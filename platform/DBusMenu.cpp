@@ -214,6 +214,8 @@ void DBusMenu::answer(const std::string& method, GVariant* parameters, GDBusMeth
 }
 
 void DBusMenu::activateLater(int id) {
+  // A second click on an item that has not run yet (a double click) is the same choice.
+  if (std::find(chosen_.begin(), chosen_.end(), id) != chosen_.end()) return;
   chosen_.push_back(id);
   if (runChosen_.connected()) return;
   runChosen_ = Glib::signal_idle().connect([this] {

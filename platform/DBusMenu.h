@@ -1,7 +1,8 @@
 #pragma once
 // A fixed menu of plain items exported over com.canonical.dbusmenu, the protocol through which the
 // hosts of status icons read and show an icon's menu. A chosen item's action runs from the main
-// loop once the host's call has been answered, so an action may run a modal dialog.
+// loop once the host's call has been answered, so an action may run a modal dialog; an item chosen
+// again before its action ran runs once.
 #include <gio/gio.h>
 #include <sigc++/connection.h>
 

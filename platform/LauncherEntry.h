@@ -1,8 +1,8 @@
 #pragma once
 // The badge on an application's launcher icon in docks that follow Unity's LauncherEntry protocol
-// (com.canonical.Unity.LauncherEntry: Ubuntu Dock, Dash to Dock, Plank, KDE's task manager, Deepin's
-// dock): a count, urgency and a progress bar, sent as the Update signal for the application's
-// desktop entry. Docks that do not listen show nothing, and nothing fails.
+// (com.canonical.Unity.LauncherEntry: Ubuntu Dock, Dash to Dock, Plank, KDE's task manager): a
+// count, urgency and a progress bar, sent as the Update signal for the application's desktop entry. Docks that do not
+// listen show nothing, and nothing fails.
 #include <gio/gio.h>
 
 #include <optional>

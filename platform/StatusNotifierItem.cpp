@@ -72,6 +72,7 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Settings settings)
     : bus_(bus),
       settings_(std::move(settings)),
       pixmaps_(g_variant_ref_sink(statusIconPixmaps(settings_.icon))),
+      attentionPixmaps_(g_variant_ref_sink(statusIconPixmaps(settings_.attentionIcon))),
       toolTipHeading_(settings_.title),
       menu_(bus, kMenuPath, std::move(settings_.menu)),
       interface_(
@@ -137,7 +138,8 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
   if (name == "IconThemePath" || name == "OverlayIconName" || name == "AttentionIconName" ||
       name == "AttentionMovieName")
     return g_variant_new_string("");
-  if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return noPixmaps();
+  if (name == "AttentionIconPixmap") return g_variant_ref(attentionPixmaps_.get());
+  if (name == "OverlayIconPixmap") return noPixmaps();
   if (name == "ToolTip")
     return g_variant_new("(s@a(iiay)ss)", "", noPixmaps(), toolTipHeading_.c_str(), toolTipText_.c_str());
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);

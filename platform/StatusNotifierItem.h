@@ -35,6 +35,8 @@ class StatusNotifierItem {
     std::string iconName;  // the icon in the desktop's icon theme
     // The same picture, for hosts where the theme has no icon of that name.
     Glib::RefPtr<Gdk::Pixbuf> icon;
+    // What the icon shows while it asks for attention (none: hosts show the icon itself).
+    Glib::RefPtr<Gdk::Pixbuf> attentionIcon;
     std::function<void()> activate;  // a click on the icon
     std::vector<DBusMenu::Item> menu;
   };
@@ -57,7 +59,7 @@ class StatusNotifierItem {
 
   GDBusConnection* bus_;
   Settings settings_;
-  GVariantPtr pixmaps_;
+  GVariantPtr pixmaps_, attentionPixmaps_;
   std::string toolTipHeading_, toolTipText_;
   bool needsAttention_ = false;
   DBusMenu menu_;

@@ -87,6 +87,7 @@ class AttentionTest(h.WebTestCase):
             self.assertEqual((shown["id"], shown["title"], shown["icon_name"], shown["tooltip"]),
                              ("example.shuolan.Client", h.TITLE, "example.shuolan.Client", [h.TITLE, ""]))
             self.assertEqual(shown["pixmaps"], [[32, 32, 32 * 32 * 4]])
+            self.assertEqual(shown["attention_pixmaps"], [[32, 32, 32 * 32 * 4]])
             menu = h.wait_until(lambda: self.shell.tray("menu"), 10)
             self.assertEqual(menu and menu[-1]["labels"], ["显示主窗口", "退出"], self.diag())
 
@@ -140,8 +141,7 @@ class AttentionTest(h.WebTestCase):
             self.assertTrue(h.wait_until(lambda: d.active_window() == main.id, 10), "the main window is not back"
                             + self.diag())
 
-            # "退出" asks the exit question, once however often it is chosen; No keeps the program running.
-            self.shell.choose("退出")
+            # "退出" asks the exit question; No keeps the program running.
             self.shell.choose("退出")
             d.key("alt+n", self.window(title=h.DIALOG_TITLE, timeout=5))
             self.window(title=h.DIALOG_TITLE, timeout=5, viewable=False)

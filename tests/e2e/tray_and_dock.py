@@ -4,7 +4,7 @@ The tray owns org.kde.StatusNotifierWatcher and hosts the items that register wi
 reads each item's properties and menu (again whenever the item signals a change) and appends what it shows to
 tray.jsonl; each line appended to the commands file is a user's action on the icon: "click <menu label>" chooses a
 menu item, "activate" clicks the icon. The dock appends every com.canonical.Unity.LauncherEntry Update to dock.jsonl.
-Every line carries "t", the monotonic clock when it was seen.
+Every line carries "t" and "wall", the monotonic and the wall clock when it was seen.
 Usage: tray_and_dock.py tray|dock <folder>"""
 
 import json
@@ -37,7 +37,7 @@ state = {"bus": None, "item": None, "menu_path": None, "menu": {}, "done": 0}
 
 def record(name, **fields):
     with open(folder / f"{name}.jsonl", "a", encoding="utf-8") as f:
-        f.write(json.dumps(dict(t=time.monotonic(), **fields), ensure_ascii=False) + "\n")
+        f.write(json.dumps(dict(t=time.monotonic(), wall=time.time(), **fields), ensure_ascii=False) + "\n")
 
 
 def call(dest, path, interface, method, args, reply, done):
@@ -64,6 +64,7 @@ def shown(reply):
     record("tray", event="state", status=props.get("Status"), title=props.get("Title"), id=props.get("Id"),
            category=props.get("Category"), icon_name=props.get("IconName"),
            pixmaps=[[w, h, len(data)] for w, h, data in props.get("IconPixmap", [])],
+           attention_pixmaps=[[w, h, len(data)] for w, h, data in props.get("AttentionIconPixmap", [])],
            tooltip=[tip[2], tip[3]], menu_path=props.get("Menu"))
     if not state["menu"] and props.get("Menu"):
         state["menu_path"] = props["Menu"]

@@ -163,4 +163,39 @@ TEST_F(InApplication, QuittingFromTheTrayAfterTheHandOverAsksTheExitQuestion) {
   });
 }
 
+// The tray's menu stays open to the user while the exit question is up: choosing "退出" again
+// asks no second question over the first.
+TEST_F(InApplication, QuittingFromTheTrayWhileTheQuestionIsOpenAsksNoSecondOne) {
+  bool askedAgain = false;
+  run([&] {
+    openMainWindow();
+    Glib::signal_timeout().connect(
+        [&] {
+          const auto boxes = toplevelsOf<Gtk::MessageDialog>();
+          if (boxes.empty() || !boxes.front()->get_mapped()) return true;
+          Gtk::MessageDialog* first = boxes.front();
+          // Should a second question come, it is answered, so that the test ends.
+          auto second = Glib::signal_timeout().connect(
+              [&] {
+                for (auto* box : toplevelsOf<Gtk::MessageDialog>())
+                  if (box != first) {
+                    askedAgain = true;
+                    box->response(Gtk::RESPONSE_NO);
+                  }
+                return true;
+              },
+              20);
+          launcher->quit();
+          second.disconnect();
+          first->response(Gtk::RESPONSE_NO);
+          return false;
+        },
+        20);
+    launcher->quit();
+    EXPECT_FALSE(app->terminated());
+    app->terminate();
+  });
+  EXPECT_FALSE(askedAgain);
+}
+
 }  // namespace

@@ -253,9 +253,15 @@ TEST_F(Desktop, TheMenuListsItsItemsAndRunsTheChosenOneAfterAnswering) {
   ask(menu, "com.canonical.dbusmenu", "Event", g_variant_new("(isvu)", 9, "clicked", g_variant_new_int32(0), 0u),
       &error);
   EXPECT_NE(error, "") << "an unknown item was taken";
-  ask(menu, "com.canonical.dbusmenu", "Event", g_variant_new("(isvu)", 2, "clicked", g_variant_new_int32(0), 0u));
-  ASSERT_TRUE(runUntil([&] { return ran.size() == 2; }));
-  EXPECT_EQ(ran, (std::vector<std::string>{"show", "save_as"}));
+  // A double click in one group of events: one choice.
+  GVariantBuilder events;
+  g_variant_builder_init(&events, G_VARIANT_TYPE("a(isvu)"));
+  for (int i = 0; i < 2; ++i) g_variant_builder_add(&events, "(isvu)", 2, "clicked", g_variant_new_int32(0), 0u);
+  ask(menu, "com.canonical.dbusmenu", "EventGroup", g_variant_new("(a(isvu))", &events));
+  // Choices run in order: once the next one ran, a second run of the double click would have too.
+  ask(menu, "com.canonical.dbusmenu", "Event", g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), 0u));
+  ASSERT_TRUE(runUntil([&] { return ran.size() >= 3 && ran.back() == "show"; }));
+  EXPECT_EQ(ran, (std::vector<std::string>{"show", "save_as", "show"}));
 }
 
 TEST_F(Desktop, TheDockHearsTheBadgeOfTheDesktopEntryOnceForEachChange) {

@@ -1,8 +1,8 @@
 #pragma once
 // The program on the desktop beside its windows: a status icon in the tray (the program's icon; its
-// title and the unread count in the tooltip; asking for attention while the count is above 0; the
-// menu "显示主窗口" and "退出") and the badge on its dock icon (the count, urgency, the downloads'
-// progress). Desktops without a tray or such a dock show nothing of it.
+// title and the unread count in the tooltip; asking for attention, with a red dot on the icon,
+// while the count is above 0; the menu "显示主窗口" and "退出") and the badge on its dock icon (the count, urgency, the
+// downloads' progress). Desktops without a tray or such a dock show nothing of it.
 #include <gio/gio.h>
 
 #include <functional>
@@ -14,9 +14,6 @@
 #include "windows/Base/Product.h"
 
 namespace windows {
-
-// The tooltip's line for an unread count; empty at 0.
-std::string unreadText(int unread);
 
 class TrayAndBadge {
  public:
