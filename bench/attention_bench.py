@@ -9,12 +9,15 @@ rest, the program's UI process is measured: its memory (smaps_rollup), its threa
 switches) over --idle seconds. With --compare, runs of another build (one without the tray and the badge, say)
 alternate with ours; their pages change their titles alike and they are measured at rest the same way.
 
-Usage: bench/attention_bench.py [--bin STAGED_PROGRAM] [--compare OTHER_PROGRAM] [--runs N] [--changes N] [--idle S]
+Usage: bench/attention_bench.py [--bin STAGED_PROGRAM] [--compare OTHER_PROGRAM --compare-name NAME] [--runs N]
+                                [--changes N] [--idle S]
+Prints the figures and writes them to bench/attention.md, which bench/report.py adds to results.md.
 The page server takes SHUOLAN_TEST_PORT (the port the builds' START_URL names).
 """
 
 import argparse
 import json
+import os
 import queue
 import statistics
 import sys
@@ -125,7 +128,7 @@ class Bench:
                         print(f"run {i + 1} {name}: {summary_line(got)}", flush=True)
             finally:
                 shell.stop()
-        report(results)
+        report(results, self.args)
 
 
 def summary_line(got):
@@ -134,27 +137,49 @@ def summary_line(got):
             f"wake-ups {got['wakeups_main']:.2f}/s main, {got['wakeups_all']:.2f}/s all")
 
 
-def spread(values, unit=""):
-    return f"{statistics.median(values):.1f}{unit} ({min(values):.1f}–{max(values):.1f})"
+def spread(values):
+    values = list(values)
+    places = 0 if statistics.median(values) >= 100 else 1
+    return f"{statistics.median(values):.{places}f} ({min(values):.{places}f}–{max(values):.{places}f})"
 
 
-def report(results):
+def report(results, args):
+    """Prints the figures and writes them to bench/attention.md, which results.md takes in."""
     ours = results["ours"]
     dock = [d for r in ours for d, _ in r["delays"]]
     tray = [t for r in ours for _, t in r["delays"]]
-    print(f"\ntitle change -> dock badge: {spread(dock, ' ms')}, n={len(dock)}")
-    print(f"title change -> tray tooltip: {spread(tray, ' ms')}, n={len(tray)}")
-    for name, runs in results.items():
-        print(f"{name}: " + ", ".join(f"{k} {spread([r['memory'][k] for r in runs], ' KiB')}" for k in ROLLUP)
-              + f", threads {spread([r['threads'] for r in runs])}"
-              + f", wake-ups main {spread([r['wakeups_main'] for r in runs], '/s')}"
-              + f", all {spread([r['wakeups_all'] for r in runs], '/s')}")
+    lines = ["## The tray icon and the dock badge", "",
+             f"`bench/attention_bench.py`: {len(ours)} runs"
+             + (f" each of ours and of {args.compare_name}, alternating" if "other" in results else "")
+             + f"; medians (min–max). Load average {os.getloadavg()[0]:.1f} at the end.", "",
+             "| figure | ours |" + (f" {args.compare_name} |" if "other" in results else ""),
+             "|---|---|" + ("---|" if "other" in results else ""),
+             f"| page title → dock badge, ms (n={len(dock)}) | {spread(dock)} |" + (" — |" if "other" in results else ""),
+             f"| page title → tray tooltip, ms (n={len(tray)}) | {spread(tray)} |" + (" — |" if "other" in results else "")]
+    rows = [(f"UI process {k}, KiB", lambda r, k=k: r["memory"][k]) for k in ROLLUP]
+    rows += [("UI process threads", lambda r: r["threads"]),
+             (f"idle wake-ups per s, main thread ({args.idle:.0f} s)", lambda r: r["wakeups_main"]),
+             ("idle wake-ups per s, all threads", lambda r: r["wakeups_all"])]
+    for title, value in rows:
+        lines.append(f"| {title} | " + " | ".join(spread([value(r) for r in runs]) for runs in results.values()) + " |")
+    if "other" in results:
+        def difference(value):
+            d = statistics.median(value(r) for r in ours) - statistics.median(value(r) for r in results["other"])
+            return f"{d:+.0f}" if abs(d) >= 10 else f"{d:+.2f}"
+        lines += ["", "Ours against it, difference of the medians: " + ", ".join(
+            f"{title.replace('UI process ', '')} {difference(value)}" for title, value in rows) + ". "
+            "PSS moves by MiB from run to run with what else the machine runs; the anonymous memory is the "
+            "steadiest figure of what the program itself holds."]
+    text = "\n".join(lines) + "\n"
+    print("\n" + text)
+    (Path(__file__).resolve().parent / "attention.md").write_text(text)
 
 
 def parse():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("--bin", default=str(h.program_path()))
     p.add_argument("--compare")
+    p.add_argument("--compare-name", default="the other build")
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--changes", type=int, default=10)
     p.add_argument("--settle", type=float, default=10)

@@ -1,8 +1,9 @@
 #pragma once
-// The program on the desktop beside its windows: a status icon in the tray (the program's icon; its
-// title and the unread count in the tooltip; asking for attention, with a red dot on the icon,
-// while the count is above 0; the menu "显示主窗口" and "退出") and the badge on its dock icon (the count, urgency, the
-// downloads' progress). Desktops without a tray or such a dock show nothing of it.
+// The program on the desktop beside its windows: a status icon in the tray and the badge on its
+// dock icon. The icon shows the program's title and the unread count in its tooltip, asks for
+// attention (with a red dot) while the count is above 0 and offers "显示主窗口" and "退出"; the badge
+// shows the count, the urgency and the downloads' progress. Desktops without a tray or such a dock
+// show nothing of it.
 #include <gio/gio.h>
 
 #include <functional>
