@@ -141,12 +141,16 @@ class AttentionTest(h.WebTestCase):
             self.assertTrue(h.wait_until(lambda: d.active_window() == main.id, 10), "the main window is not back"
                             + self.diag())
 
-            # "退出" asks the exit question; No keeps the program running.
+            # "退出" asks the exit question; No keeps the program running, Yes ends it.
             self.shell.choose("退出")
             d.key("alt+n", self.window(title=h.DIALOG_TITLE, timeout=5))
             self.window(title=h.DIALOG_TITLE, timeout=5, viewable=False)
             self.assertTrue(app.running(), "the program ended after No" + self.diag())
             self.assertEqual(self.titles(but=other_id), {h.TITLE}, self.diag())
+            self.shell.choose("退出")
+            d.key("alt+y", self.window(title=h.DIALOG_TITLE, timeout=5))
+            code = app.wait(20)
+            self.assertEqual(code, 0, f"exit code {code} (None: still running)" + self.diag())
             self.assertNotIn("tray", app.output().lower(), "the log speaks of the tray")
 
 
