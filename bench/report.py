@@ -249,6 +249,9 @@ def report(session):
             "Written by `bench/run.sh`; see the docstring of `bench/bench.py` for what each figure measures.\n\n"
             + table + "\n\n" + details_markdown(session) + "\n\n![chart](chart.png)\n\n"
             + console_markdown(session, summary) + "\n")
+    attention = Path(__file__).resolve().parent / "attention.md"  # attention_bench.py's, measured on their own
+    if attention.exists():
+        text += "\n" + attention.read_text()
     (session.out / "results.md").write_text(text)
     chart(session, summary)
     soak_chart(session)

@@ -64,6 +64,10 @@ void Application::presentLatestWindow() {
   if (mainForm_) mainForm_->bringToFront();
 }
 
+GDBusConnection* Application::sessionBus() const {
+  return g_application_get_dbus_connection(G_APPLICATION(gtk_->gobj()));
+}
+
 void Application::setTitle(const std::string& title) {
   // GLib takes the application's name once; later titles still reach every window.
   if (title_.empty()) Glib::set_application_name(title);

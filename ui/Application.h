@@ -55,6 +55,9 @@ class Application : public Component {
   // Every queued event passes the hook's filters before it is dispatched.
   EventHook& eventHook() { return eventHook_; }
 
+  // The session bus the application is registered on; nullptr before initialize() or without one.
+  GDBusConnection* sessionBus() const;
+
   // Joins a window to the application (title, icon, session); forms do this themselves.
   void adopt(Gtk::Window& window);
 

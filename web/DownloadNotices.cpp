@@ -88,4 +88,15 @@ std::string runningDownloadsNote(const std::vector<RunningDownload>& running) {
   return "正在下载 " + std::to_string(running.size()) + " 个文件：" + names + "，退出将中断下载。";
 }
 
+std::optional<double> downloadsProgress(const std::vector<RunningDownload>& running) {
+  guint64 received = 0, total = 0;
+  for (const auto& download : running)
+    if (download.total) {
+      received += std::min(download.received, download.total);
+      total += download.total;
+    }
+  if (!total) return std::nullopt;
+  return static_cast<double>(received) / static_cast<double>(total);
+}
+
 }  // namespace web

@@ -1,7 +1,9 @@
 #pragma once
 // What the user is told of downloads: a desktop notification when one is saved (with "打开文件夹",
 // which opens its folder) or not saved (naming the file and why; a message box when the desktop
-// shows no notifications), and the lines the exit question adds while downloads run.
+// shows no notifications), the lines the exit question adds while downloads run, and their
+// progress together.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +23,9 @@ void tellDownloadOutcome(DesktopNotifications& notifications, const DownloadOutc
 
 // The running downloads in words for the exit question; empty when none runs.
 std::string runningDownloadsNote(const std::vector<RunningDownload>& running);
+
+// How far the running downloads of known size are together, 0..1, for a progress bar on the dock;
+// nothing when none runs or none told its size.
+std::optional<double> downloadsProgress(const std::vector<RunningDownload>& running);
 
 }  // namespace web

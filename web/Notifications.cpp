@@ -95,6 +95,7 @@ GDBusConnection* DesktopNotifications::bus() {
 
 gboolean DesktopNotifications::onShow(WebKitWebView* view, WebKitNotification* notification, gpointer self) {
   auto* me = static_cast<DesktopNotifications*>(self);
+  me->pageNotification_.emit();
   GDBusConnection* bus = me->bus();
   if (!bus) return TRUE;  // nowhere to show it; WebKit would try the same bus
   // The service's capabilities say whether it reads markup in the body; the answer sends it.

@@ -4,6 +4,7 @@
 // and raises the window that showed it. Origins the site policy allowed to notify are remembered in
 // the program's settings and allowed again after a restart without asking.
 #include <gio/gio.h>
+#include <sigc++/signal.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -36,6 +37,8 @@ class DesktopNotifications {
 
   // Shows the notifications of the view's pages.
   void follow(WebKitWebView* view);
+  // Emitted for each notification a page shows, whether or not a notification service takes it.
+  sigc::signal<void()>& signalPageNotification() { return pageNotification_; }
 
   // A notice of the program's own, in plain text: `actions` are (key, label) pairs, and `onAction`
   // gets the key of the one the user picks; `onUndelivered` runs when no notification service
@@ -73,6 +76,7 @@ class DesktopNotifications {
   guint subscription_ = 0;
   std::map<guint32, Shown> shown_;                                      // by the service's id
   std::map<guint32, std::function<void(const std::string&)>> notices_;  // the program's own, by id
+  sigc::signal<void()> pageNotification_;
 };
 
 }  // namespace web

@@ -5,6 +5,7 @@ PageServer      local HTTP server with a solid-colour test page that reports its
                 (tests/support/pages.py).
 StandInBrowser  a desktop file made the default http/https handler that only records the URLs it is given.
 NotificationRecorder  a stand-in desktop notification service that records what it is asked to show.
+TrayAndDock     a stand-in tray and dock that record the status icon and the dock badge the program shows.
 App             one run of the program: logs, exit code and every process it left behind.
 E2ETestCase     unittest base sharing one display, server and stand-in browser per class.
 WebTestCase     E2ETestCase with a page of the class's own, clickable boxes and on-screen colour checks.
@@ -504,42 +505,54 @@ def empty_download_folder(display):
 # ----------------------------------------------------------------------------------------------------------------
 # The desktop's notification service, stood in for
 
-class NotificationRecorder:
+class StandIn:
+    """A stand-in desktop service: a helper script on the display's session bus, which writes its ready file once it
+    serves; stopped by stop() or, with started_for(), at the test class's cleanup."""
+
+    def __init__(self, display, folder):
+        self.display = display
+        self.dir = display.tmp / folder
+        self.dir.mkdir(exist_ok=True)
+        self.procs = []
+
+    def _spawn(self, script, args, ready, name):
+        ready.unlink(missing_ok=True)
+        err_path = self.dir / f"{name}.err"
+        with open(err_path, "wb") as err:
+            self.procs.append(subprocess.Popen(["/usr/bin/python3", str(Path(__file__).with_name(script)), *args],
+                                               env=self.display.env(), stdout=subprocess.DEVNULL, stderr=err,
+                                               start_new_session=True))
+        if not wait_until(ready.exists, 15):
+            raise RuntimeError(f"the stand-in {name} did not start: " + err_path.read_text(errors="replace"))
+
+    def stop(self):
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.terminate()
+                proc.wait(10)
+        self.procs = []
+
+    @classmethod
+    def started_for(cls, test_class, *args):
+        """One on the test class's display, running until the class's cleanup."""
+        stand_in = cls(test_class.display, *args)
+        test_class.addClassCleanup(stand_in.stop)
+        stand_in.start()
+        return stand_in
+
+
+class NotificationRecorder(StandIn):
     """Owns org.freedesktop.Notifications on the display's session bus and writes every Notify call to a file;
     click() makes it report a notification's action as the user's choice."""
 
     def __init__(self, display):
-        self.display = display
-        self.dir = display.tmp / "notifications"
-        self.dir.mkdir(exist_ok=True)
+        super().__init__(display, "notifications")
         self.log = self.dir / "sent.jsonl"
         self.clicks = self.dir / "clicks"
-        self.proc = None
 
     def start(self):
-        script = Path(__file__).with_name("notification_recorder.py")
-        ready = self.dir / "ready"
-        ready.unlink(missing_ok=True)
-        with open(self.dir / "recorder.err", "wb") as err:
-            self.proc = subprocess.Popen(["/usr/bin/python3", str(script), str(self.log), str(self.clicks), str(ready)],
-                                         env=self.display.env(), stdout=subprocess.DEVNULL, stderr=err,
-                                         start_new_session=True)
-        if not wait_until(ready.exists, 15):
-            raise RuntimeError("the notification recorder did not start: "
-                               + (self.dir / "recorder.err").read_text(errors="replace"))
-
-    def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(10)
-
-    @classmethod
-    def started_for(cls, test_class):
-        """A recorder on the test class's display, running until the class's cleanup."""
-        recorder = cls(test_class.display)
-        test_class.addClassCleanup(recorder.stop)
-        recorder.start()
-        return recorder
+        self._spawn("notification_recorder.py", [str(self.log), str(self.clicks), str(self.dir / "ready")],
+                    self.dir / "ready", "recorder")
 
     def sent(self):
         text = self.log.read_text() if self.log.exists() else ""
@@ -552,3 +565,44 @@ class NotificationRecorder:
         """Reports the user's choice of an action of the notification ("default": a click on it)."""
         with open(self.clicks, "a") as f:
             f.write(f"{notification_id} {action}\n")
+
+
+class TrayAndDock(StandIn):
+    """A stand-in tray (StatusNotifierWatcher and host) and dock (LauncherEntry listener) on the display's session
+    bus (tray_and_dock.py); each starts when asked. The records are what each has shown, oldest first."""
+
+    def __init__(self, display):
+        super().__init__(display, "tray-and-dock")
+
+    def start(self, *parts):
+        for part in parts:
+            self._spawn("tray_and_dock.py", [part, str(self.dir)], self.dir / f"{part}.ready", part)
+
+    @classmethod
+    def started_for(cls, test_class, *parts):
+        stand_in = super().started_for(test_class)
+        stand_in.start(*parts)
+        return stand_in
+
+    def records(self, part):
+        text = read(self.dir / f"{part}.jsonl") or ""
+        return [json.loads(line) for line in text.splitlines() if line]
+
+    def tray(self, event="state"):
+        return [r for r in self.records("tray") if r["event"] == event]
+
+    def dock(self):
+        return self.records("dock")
+
+    def wait_for(self, part, predicate, timeout, since=0.0):
+        """The first record of `part` ("tray" state or "dock" update) seen after `since` (monotonic) that satisfies
+        the predicate, or None."""
+        def found():
+            recs = self.tray() if part == "tray" else self.dock()
+            return next((r for r in recs if r["t"] >= since and predicate(r)), None)
+        return wait_until(found, timeout)
+
+    def choose(self, label):
+        """Chooses the tray icon's menu item with this label, as a user does."""
+        with open(self.dir / "commands", "a") as f:
+            f.write(f"click {label}\n")

@@ -138,4 +138,64 @@ TEST_F(InApplication, AnsweringNoWhenClosingTheMainWindowKeepsEverythingRunning)
   });
 }
 
+// The tray's "退出" closes the window the user works in: the launcher before the hand-over (which
+// ends the program), the main window after it (which asks first).
+TEST_F(InApplication, QuittingFromTheTrayClosesTheLauncherOrAsksInTheMainWindow) {
+  bool asked = false;
+  run([&] {
+    launcher->component<skin::SkinButton>("suiButton1").click();  // chosen, not yet handed over
+    launcher->quit();
+  });
+  EXPECT_TRUE(app->terminated());
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(InApplication, QuittingFromTheTrayAfterTheHandOverAsksTheExitQuestion) {
+  bool asked = false;
+  run([&] {
+    windows::MainWindow& main = openMainWindow();
+    answer("否(_N)", asked);
+    launcher->quit();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(app->terminated());
+    EXPECT_TRUE(main.visible());
+    app->terminate();
+  });
+}
+
+// The tray's menu stays open to the user while the exit question is up: choosing "退出" again
+// asks no second question over the first.
+TEST_F(InApplication, QuittingFromTheTrayWhileTheQuestionIsOpenAsksNoSecondOne) {
+  bool askedAgain = false;
+  run([&] {
+    openMainWindow();
+    Glib::signal_timeout().connect(
+        [&] {
+          const auto boxes = toplevelsOf<Gtk::MessageDialog>();
+          if (boxes.empty() || !boxes.front()->get_mapped()) return true;
+          Gtk::MessageDialog* first = boxes.front();
+          // Should a second question come, it is answered, so that the test ends.
+          auto second = Glib::signal_timeout().connect(
+              [&] {
+                for (auto* box : toplevelsOf<Gtk::MessageDialog>())
+                  if (box != first) {
+                    askedAgain = true;
+                    box->response(Gtk::RESPONSE_NO);
+                  }
+                return true;
+              },
+              20);
+          launcher->quit();
+          second.disconnect();
+          first->response(Gtk::RESPONSE_NO);
+          return false;
+        },
+        20);
+    launcher->quit();
+    EXPECT_FALSE(app->terminated());
+    app->terminate();
+  });
+  EXPECT_FALSE(askedAgain);
+}
+
 }  // namespace

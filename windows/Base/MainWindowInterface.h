@@ -2,17 +2,33 @@
 // What the launcher needs of the window it hands over to. The main window lives in a module of its
 // own (with the web engine), loaded when a mode is chosen; this interface and the module's entry
 // point are all the launcher and the program's entry see of it.
+#include <sigc++/signal.h>
+
 #include <functional>
+#include <optional>
 
 #include "ui/Component.h"
 #include "windows/Base/Product.h"
 
 namespace windows {
 
+// What the main window shows of itself outside it, on the dock and in the tray.
+struct DesktopIndicators {
+  int unread = 0;                  // what the site counts as unread
+  bool urgent = false;             // the window asks for attention
+  std::optional<double> progress;  // the running downloads together, 0..1
+  bool operator==(const DesktopIndicators&) const = default;
+};
+
 class MainWindowInterface {
  public:
   // Shows the window, maximised, and raises it to the top of the window order.
   virtual void takeOver() = 0;
+  // Asks the window to close as its close button does (the exit question), with the window at the
+  // front, where the question stands.
+  virtual void requestClose() = 0;
+  // Emitted whenever the indicators change.
+  virtual sigc::signal<void(const DesktopIndicators&)>& signalIndicators() = 0;
 
  protected:
   ~MainWindowInterface() = default;  // owned and freed as a component of its owner

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/Log.h"
+#include "ui/Application.h"
 #include "ui/Label.h"
 #include "ui/MessageBox.h"
 #include "windows/Base/HeaderBand.h"
@@ -68,6 +69,11 @@ LauncherWindow::LauncherWindow(const Product& product)
       handOverTimer_(own<ui::Timer>("Timer1", 6000, [this] { handOver(); })),
       progressTimer_(own<ui::Timer>("Timer2", 1000, [this] { advanceProgress(); })) {
   placeModeTexts();
+  ui::Application* app = ui::Application::current();
+  if (app && app->sessionBus())
+    trayAndBadge_ = std::make_unique<TrayAndBadge>(
+        app->sessionBus(), product,
+        TrayAndBadge::Commands{.showWindow = [app] { app->presentLatestWindow(); }, .quit = [this] { quit(); }});
 }
 
 void LauncherWindow::placeModeTexts() {
@@ -102,6 +108,9 @@ void LauncherWindow::onModeChosen() {
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
+  if (trayAndBadge_)
+    mainWindow_->signalIndicators().connect(
+        [this](const DesktopIndicators& indicators) { trayAndBadge_->show(indicators); });
   handOverTimer_.setEnabled(true);
   progressTimer_.setEnabled(true);
 }
@@ -115,7 +124,15 @@ void LauncherWindow::handOver() {
   handOverTimer_.setEnabled(false);
   progressTimer_.setEnabled(false);
   mainWindow_->takeOver();
+  handedOver_ = true;
   hide();
+}
+
+void LauncherWindow::quit() {
+  if (handedOver_)
+    mainWindow_->requestClose();
+  else
+    close();
 }
 
 void LauncherWindow::advanceProgress() {

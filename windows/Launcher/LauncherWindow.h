@@ -1,6 +1,9 @@
 #pragma once
 // The launcher: explains the online and offline modes, offers a button for each and, once one is
-// pressed, hands over to the main window after six seconds while its progress bar advances.
+// pressed, hands over to the main window after six seconds while its progress bar advances. With
+// the application on a session bus it also puts the program in the tray and on the dock's icon.
+#include <memory>
+
 #include "skin/SkinButton.h"
 #include "skin/SkinFrame.h"
 #include "ui/Panel.h"
@@ -8,6 +11,7 @@
 #include "ui/Timer.h"
 #include "windows/Base/BaseWindow.h"
 #include "windows/Base/MainWindowInterface.h"
+#include "windows/Launcher/TrayAndBadge.h"
 
 namespace windows {
 
@@ -25,6 +29,9 @@ class LauncherWindow : public BaseWindow {
   void handOver();
   // Every second until the hand-over: the progress bar advances by one step.
   void advanceProgress();
+  // The tray's "退出": closes the window the user works in as its close button does, the main
+  // window after the hand-over (its exit question), the launcher before.
+  void quit();
 
   bool modeChosen() const { return modeChosen_; }
   // The main window created for the chosen mode, owned by the launcher; nullptr before.
@@ -45,6 +52,8 @@ class LauncherWindow : public BaseWindow {
   ui::Timer& progressTimer_;
   MainWindowInterface* mainWindow_ = nullptr;
   bool modeChosen_ = false;
+  bool handedOver_ = false;
+  std::unique_ptr<TrayAndBadge> trayAndBadge_;
 };
 
 }  // namespace windows

@@ -25,6 +25,12 @@ extern "C" windows::MainWindowInterface* main_window_create(ui::Component* owner
 namespace windows {
 namespace {
 
+// The engine of the application's browsers; none without an application object (tests).
+const web::WebEngine* engineOf(const Product& product) {
+  auto* app = ui::Application::current();
+  return app ? &web::WebEngine::of(*app, product.web) : nullptr;
+}
+
 ui::FormSettings formSettings() {
   ui::FormSettings s = BaseWindow::defaults();
   s.role = "TfrmMain";
@@ -53,7 +59,8 @@ MainWindow::MainWindow(const Product& product)
       frame_(skin::addFrame(*this, "suiMDIForm1", skinSettings(product))),
       headerBand_(addHeaderBand(*this, {0, 49, 789, 79}, 4)),
       statusBar_(placeStatusBar()),
-      browser_(placePageArea()) {
+      browser_(placePageArea()),
+      attention_(window(), engineOf(product)) {
   placeContactPanel();
   placeWindowCommands(*this);
   keepRightButtonFromPage(*this, browser_);
@@ -78,15 +85,15 @@ void MainWindow::addSiteDataCommands() {
 web::WebBrowser& MainWindow::placePageArea() {
   // The watermark lies beneath the browser, which covers it.
   place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1", product().pictures.background);
-  auto* app = ui::Application::current();
-  auto& browser = place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1",
-                                         app ? &web::WebEngine::of(*app, product().web) : nullptr);
+  auto& browser =
+      place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1", engineOf(product()));
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
   browser.openWindow = [this](web::WebBrowser& opener) { return openSiteWindow(opener); };
   // The main window stays the vendor's: a page elsewhere says where it is and leads home.
   browser.showWhereOffSite();
   browser.onFullScreen = [this](bool fullScreen) { showPageFullScreen(fullScreen); };
+  browser.onTitleChanged = [this](const std::string& title) { attention_.titleChanged(title); };
   return browser;
 }
 
@@ -135,12 +142,24 @@ void MainWindow::reopenStartPage() {
   browser_.navigate(product().startUrl);
 }
 
+void MainWindow::requestClose() {
+  bringToFront();
+  close();
+}
+
 void MainWindow::onCloseRequest(ui::CloseAction& action) {
+  // One question at a time: the tray's menu can ask again while it is open.
+  if (asking_) {
+    action = ui::CloseAction::None;
+    return;
+  }
   auto* app = ui::Application::current();  // the running downloads stand beneath the question
-  const std::string downloads =
-      app ? web::runningDownloadsNote(web::WebEngine::of(*app, product().web).downloads().running()) : "";
+  const web::WebEngine* engine = engineOf(product());
+  const std::string downloads = engine ? web::runningDownloadsNote(engine->downloads().running()) : "";
+  asking_ = true;
   const int answer =
       ui::messageBox(&window(), "确实要退出系统吗？", "提示", ui::MB_YESNO | ui::MB_ICONINFORMATION, downloads);
+  asking_ = false;
   if (answer == ui::IDNO) {
     action = ui::CloseAction::None;
     return;

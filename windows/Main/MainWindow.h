@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the header band, the embedded browser showing the start page, the status bar,
-// and the question before the program ends.
+// and the question before the program ends. What the site counts as unread it tells the desktop
+// (AttentionWatch).
 #include <sigc++/connection.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "ui/Panel.h"
 #include "windows/Base/BaseWindow.h"
 #include "windows/Base/MainWindowInterface.h"
+#include "windows/Main/AttentionWatch.h"
 
 namespace skin {
 class StatusBar;
@@ -29,6 +31,8 @@ class MainWindow : public BaseWindow, public MainWindowInterface {
   ~MainWindow() override;
 
   void takeOver() override { bringToFront(); }
+  void requestClose() override;
+  sigc::signal<void(const DesktopIndicators&)>& signalIndicators() override { return attention_.signalChanged(); }
 
   // Navigates the browser to the start page again.
   void reopenStartPage();
@@ -54,6 +58,8 @@ class MainWindow : public BaseWindow, public MainWindowInterface {
   ui::Panel& headerBand_;
   skin::StatusBar& statusBar_;
   web::WebBrowser& browser_;
+  AttentionWatch attention_;
+  bool asking_ = false;  // the exit question is open
   std::vector<std::unique_ptr<SiteWindow>> siteWindows_;
   sigc::connection siteWindowRelease_;
 };
