@@ -1,26 +1,13 @@
 #include "web/Responsiveness.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/cssprovider.h>
 
 #include "platform/Log.h"
+#include "ui/Style.h"
 
 namespace web {
 
-namespace {
-
-void applyCss(Gtk::Widget& widget, const std::string& css) {
-  auto provider = Gtk::CssProvider::create();
-  try {
-    provider->load_from_data(css);
-  } catch (const Glib::Error& e) {
-    platform::logWarning("style of the notice not applied: %s", e.what().c_str());
-    return;
-  }
-  widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
-}  // namespace
+using ui::applyCss;
 
 ResponsivenessWatch::ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours,
                                          std::function<void()> reload)

@@ -46,17 +46,19 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
     return platform::openOnDesktop(address, policy_.desktopSchemes);
   };
   installShortcuts(view_.get(), engine ? &engine->settings() : nullptr);
-  host_.set_name(this->name());
+  overlay_.set_name(this->name());
   host_.set_visible_window(true);
-  // The page with room above it for the notice of a page that does not answer.
-  host_.add(overlay_);
-  gtk_container_add(GTK_CONTAINER(overlay_.gobj()), GTK_WIDGET(view_.get()));
+  // The page in a window of its own, with room above it for the notice of a page that does not
+  // answer and for the find bar, which lie outside the page's window.
+  gtk_container_add(GTK_CONTAINER(host_.gobj()), GTK_WIDGET(view_.get()));
+  overlay_.add(host_);
   gtk_widget_show(GTK_WIDGET(view_.get()));
-  overlay_.show();
   host_.show();
+  overlay_.show();
   const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
   errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours);
   responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
+  findBar_ = std::make_unique<FindBar>(view_.get(), overlay_, colours);
   scriptDialogs_ = std::make_unique<ScriptDialogs>(
       view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);
@@ -72,6 +74,7 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
 
 WebBrowser::~WebBrowser() {
   reloadAfterEnd_.disconnect();
+  findBar_.reset();
   scriptDialogs_.reset();
   responsiveness_.reset();
   errorPage_.reset();
@@ -81,7 +84,7 @@ WebBrowser::~WebBrowser() {
   // Whatever the page is doing, its process ends now rather than when it notices we are gone.
   if (endsWebProcess_) webkit_web_view_terminate_web_process(view_.get());
   // The host goes with this control; take the view out first so it is finalised here, by us.
-  gtk_container_remove(GTK_CONTAINER(overlay_.gobj()), GTK_WIDGET(view_.get()));
+  gtk_container_remove(GTK_CONTAINER(host_.gobj()), GTK_WIDGET(view_.get()));
 }
 
 void WebBrowser::navigate(const std::string& address) {

@@ -16,6 +16,7 @@
 #include "ui/Control.h"
 #include "web/CrashRecovery.h"
 #include "web/ErrorPageView.h"
+#include "web/FindBar.h"
 #include "web/Responsiveness.h"
 #include "web/ScriptDialogs.h"
 #include "web/SitePolicy.h"
@@ -33,7 +34,7 @@ class WebBrowser : public ui::Control {
   // process) so that window.opener, postMessage and window.close() work as in a web browser.
   WebBrowser(std::string name, WebBrowser& opener);
   ~WebBrowser() override;
-  Gtk::Widget& widget() override { return host_; }
+  Gtk::Widget& widget() override { return overlay_; }
   WebKitWebView* view() const { return view_.get(); }
 
   // Starts loading the address and returns at once; the page loads on its own. The first address
@@ -44,8 +45,11 @@ class WebBrowser : public ui::Control {
   void restartPage();
   std::string address() const;
 
-  // The control's own window, which holds the page's windows. Made on first request.
+  // The control's own window, which holds the page's windows (and nothing of the window's own, such
+  // as the find bar). Made on first request.
   GdkWindow* nativeWindow();
+  // The find bar over the page (Ctrl+F in the windows).
+  FindBar& findBar() { return *findBar_; }
   // Whether the engine may show its context menu (by mouse or keyboard) over the page.
   void setContextMenuEnabled(bool enabled) { contextMenuEnabled_ = enabled; }
 
@@ -78,8 +82,8 @@ class WebBrowser : public ui::Control {
   bool catchEmptyServerError(WebKitPolicyDecision* decision);
   static bool downloadWhatCannotBeShown(WebKitPolicyDecision* decision);
 
+  Gtk::Overlay overlay_;  // the page with the notices and the find bar above it
   Gtk::EventBox host_;
-  Gtk::Overlay overlay_;
   platform::GObjectPtr<WebKitWebView> view_;
   const WebEngine* engine_;
   SitePolicy policy_;
@@ -93,6 +97,7 @@ class WebBrowser : public ui::Control {
   std::unique_ptr<ErrorPageView> errorPage_;
   std::unique_ptr<ResponsivenessWatch> responsiveness_;
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
+  std::unique_ptr<FindBar> findBar_;
 };
 
 }  // namespace web

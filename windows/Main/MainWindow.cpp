@@ -15,6 +15,7 @@
 #include "windows/Base/KeptInventory.h"
 #include "windows/Main/BrowserInputFilter.h"
 #include "windows/Main/SiteWindow.h"
+#include "windows/Main/WindowTools.h"
 
 // The module's entry point: the launcher creates its main window through it.
 extern "C" windows::MainWindowInterface* main_window_create(ui::Component* owner, const windows::Product* product) {
@@ -54,6 +55,9 @@ MainWindow::MainWindow(const Product& product)
       browser_(placePageArea()) {
   placeContactPanel();
   placeWindowCommands(*this);
+  // The window menu's tools, in their order above 关闭.
+  addFindCommand(frame_, browser_);
+  addProgramCommands(frame_, window(), this->product());
   keepRightButtonFromPage(*this, browser_);
   browser_.navigate(product.startUrl);  // while the window is still hidden
 }

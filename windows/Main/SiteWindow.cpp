@@ -5,6 +5,7 @@
 #include "platform/DisplayText.h"
 #include "web/WebBrowser.h"
 #include "windows/Main/BrowserInputFilter.h"
+#include "windows/Main/WindowTools.h"
 
 namespace windows {
 namespace {
@@ -40,6 +41,7 @@ SiteWindow::SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Win
   browser_.onReadyToShow = [this](int width, int height) { appear(width, height); };
   browser_.onCloseRequest = [this] { close(); };
   browser_.onTitleChanged = [this](const std::string& title) { showTitle(title); };
+  addFindCommand(frame_, browser_);
   keepRightButtonFromPage(*this, browser_);
 }
 

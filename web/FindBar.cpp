@@ -1,0 +1,174 @@
+#include "web/FindBar.h"
+
+#include <atkmm/object.h>
+
+#include "ui/Style.h"
+
+namespace web {
+namespace {
+
+constexpr guint32 kFindOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+
+void describe(Gtk::Widget& widget, const char* name, const char* tooltip) {
+  widget.get_accessible()->set_name(name);
+  widget.set_tooltip_text(tooltip);
+}
+
+}  // namespace
+
+FindBar::FindBar(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours)
+    : view_(view), finder_(webkit_web_view_get_find_controller(view)) {
+  bar_.set_name("FindBar");
+  bar_.set_halign(Gtk::ALIGN_END);
+  bar_.set_valign(Gtk::ALIGN_START);
+  bar_.set_margin_end(24);  // clear of the page's scroll bar
+  const std::string background = cssColour(colours.background, "#e7e7e7");
+  const std::string text = cssColour(colours.text, "#333333");
+  ui::applyCss(bar_, "box{background-color:" + background +
+                         ";border:1px solid #7f7f7f;border-top-width:0;border-radius:0 0 4px 4px;padding:4px 6px}");
+  ui::applyCss(count_, "label{color:" + text + "}");
+  ui::applyCss(field_, "entry.not-found{background-color:#ffe0e0}");
+  bar_.get_accessible()->set_role(Atk::ROLE_TOOL_BAR);
+  bar_.get_accessible()->set_name("查找栏");
+  describe(field_, "查找", "要在页面中查找的文字");
+  describe(previous_, "上一项", "上一项 (Shift+F3)");
+  describe(next_, "下一项", "下一项 (F3)");
+  describe(close_, "关闭查找栏", "关闭 (Esc)");
+  field_.set_width_chars(20);
+  count_.set_width_chars(14);
+  for (Gtk::Button* button : {&previous_, &next_, &close_}) button->set_relief(Gtk::RELIEF_NONE);
+  bar_.pack_start(field_);
+  bar_.pack_start(count_);
+  bar_.pack_start(previous_);
+  bar_.pack_start(next_);
+  bar_.pack_start(close_);
+  bar_.show_all();
+  bar_.hide();
+  bar_.set_no_show_all(true);
+  overlay.add_overlay(bar_);
+
+  field_.signal_changed().connect([this] { search(); });
+  field_.signal_key_press_event().connect([this](GdkEventKey* e) { return onFieldKey(e); }, false);
+  previous_.signal_clicked().connect([this] { step(Step::Previous); });
+  next_.signal_clicked().connect([this] { step(Step::Next); });
+  close_.signal_clicked().connect([this] { close(); });
+  g_signal_connect(finder_, "found-text", G_CALLBACK(onFound), this);
+  g_signal_connect(finder_, "failed-to-find-text", G_CALLBACK(onFailed), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(onPageKey), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+}
+
+FindBar::~FindBar() {
+  g_signal_handlers_disconnect_by_data(finder_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+void FindBar::open() {
+  const bool wasOpen = isOpen();
+  bar_.show();
+  field_.grab_focus();  // selects the field's text
+  if (!wasOpen && !field_.get_text().empty()) search();
+}
+
+void FindBar::close() {
+  if (!isOpen()) return;
+  bar_.hide();
+  webkit_find_controller_search_finish(finder_);
+  for (auto& step : pending_) step.live = false;
+  position_.clear();
+  showPosition();
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void FindBar::search() {
+  const Glib::ustring text = field_.get_text();
+  if (text.empty()) {
+    webkit_find_controller_search_finish(finder_);
+    for (auto& step : pending_) step.live = false;
+    position_.clear();
+    showPosition();
+    return;
+  }
+  pending_.push_back({Step::New});
+  webkit_find_controller_search(finder_, text.c_str(), kFindOptions, FindPosition::kMaxCount);
+}
+
+void FindBar::step(Step step) {
+  if (field_.get_text().empty()) return;
+  pending_.push_back({step});
+  if (step == Step::Next)
+    webkit_find_controller_search_next(finder_);
+  else
+    webkit_find_controller_search_previous(finder_);
+}
+
+void FindBar::showPosition() {
+  count_.set_text(position_.text());
+  auto style = field_.get_style_context();
+  if (position_.searched() && position_.count() == 0)
+    style->add_class("not-found");
+  else
+    style->remove_class("not-found");
+}
+
+bool FindBar::onFieldKey(GdkEventKey* event) {
+  const bool shift = event->state & GDK_SHIFT_MASK;
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_F3:
+      step(shift ? Step::Previous : Step::Next);
+      return true;
+    case GDK_KEY_Escape:
+      close();
+      return true;
+    default:
+      return false;
+  }
+}
+
+gboolean FindBar::onPageKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* bar = static_cast<FindBar*>(self);
+  if (event->keyval != GDK_KEY_F3 || !bar->isOpen()) return FALSE;  // the page gets the key
+  bar->step(event->state & GDK_SHIFT_MASK ? Step::Previous : Step::Next);
+  return TRUE;
+}
+
+void FindBar::onFound(WebKitFindController*, guint count, gpointer self) {
+  auto* bar = static_cast<FindBar*>(self);
+  if (bar->pending_.empty()) return;
+  const Pending done = bar->pending_.front();
+  bar->pending_.pop_front();
+  if (!done.live) return;
+  switch (done.step) {
+    case Step::New:
+      bar->position_.found(count);
+      break;
+    case Step::Next:
+      bar->position_.movedNext(count);
+      break;
+    case Step::Previous:
+      bar->position_.movedPrevious(count);
+      break;
+  }
+  bar->showPosition();
+}
+
+void FindBar::onFailed(WebKitFindController*, gpointer self) {
+  auto* bar = static_cast<FindBar*>(self);
+  if (bar->pending_.empty()) return;
+  const Pending done = bar->pending_.front();
+  bar->pending_.pop_front();
+  if (!done.live) return;
+  bar->position_.notFound();
+  bar->showPosition();
+}
+
+void FindBar::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // A new page: its own matches of the text.
+  auto* bar = static_cast<FindBar*>(self);
+  if (event == WEBKIT_LOAD_FINISHED && bar->isOpen() && !bar->field_.get_text().empty()) bar->search();
+}
+
+}  // namespace web
