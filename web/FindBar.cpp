@@ -8,6 +8,8 @@ namespace web {
 namespace {
 
 constexpr guint32 kFindOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+// The script world of the find bar's own requests, apart from the page's scripts.
+constexpr const char* kFindWorld = "find-bar";
 
 void describe(Gtk::Widget& widget, const char* name, const char* tooltip) {
   widget.get_accessible()->set_name(name);
@@ -36,7 +38,10 @@ FindBar::FindBar(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColo
   describe(close_, "关闭查找栏", "关闭 (Esc)");
   field_.set_width_chars(20);
   count_.set_width_chars(14);
-  for (Gtk::Button* button : {&previous_, &next_, &close_}) button->set_relief(Gtk::RELIEF_NONE);
+  for (Gtk::Button* button : {&previous_, &next_, &close_}) {
+    button->set_relief(Gtk::RELIEF_NONE);
+    ui::applyCss(*button, "button{min-width:24px;padding:0 4px;color:" + text + "}");
+  }
   bar_.pack_start(field_);
   bar_.pack_start(count_);
   bar_.pack_start(previous_);
@@ -65,6 +70,7 @@ FindBar::~FindBar() {
 
 void FindBar::open() {
   const bool wasOpen = isOpen();
+  if (!wasOpen) openedAt_ = gtk_get_current_event_time();
   bar_.show();
   field_.grab_focus();  // selects the field's text
   if (!wasOpen && !field_.get_text().empty()) search();
@@ -72,12 +78,12 @@ void FindBar::open() {
 
 void FindBar::close() {
   if (!isOpen()) return;
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
   bar_.hide();
   webkit_find_controller_search_finish(finder_);
   for (auto& step : pending_) step.live = false;
   position_.clear();
   showPosition();
-  gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 void FindBar::search() {
@@ -89,6 +95,11 @@ void FindBar::search() {
     showPosition();
     return;
   }
+  // A new text is looked for from the top of the page, so that the first match found is the first
+  // counted: the engine starts from the page's selection, which goes first. (The page's process
+  // takes the two requests in turn.)
+  webkit_web_view_evaluate_javascript(view_, "getSelection().removeAllRanges()", -1, kFindWorld, nullptr, nullptr,
+                                      nullptr, nullptr);
   pending_.push_back({Step::New});
   webkit_find_controller_search(finder_, text.c_str(), kFindOptions, FindPosition::kMaxCount);
 }
@@ -112,6 +123,13 @@ void FindBar::showPosition() {
 }
 
 bool FindBar::onFieldKey(GdkEventKey* event) {
+  if (openedAt_ && event->time && event->time < openedAt_) {
+    // A key the page let pass (the Ctrl of Ctrl+F, say), which the engine hands back to the window
+    // once the page has answered, by then to the bar. The view must see it go by, or it takes the
+    // next key meant for the page for this one and never gives it to the page.
+    gtk_widget_event(GTK_WIDGET(view_), reinterpret_cast<GdkEvent*>(event));
+    return true;
+  }
   const bool shift = event->state & GDK_SHIFT_MASK;
   switch (event->keyval) {
     case GDK_KEY_Return:
@@ -136,6 +154,7 @@ gboolean FindBar::onPageKey(GtkWidget*, GdkEventKey* event, gpointer self) {
 }
 
 void FindBar::onFound(WebKitFindController*, guint count, gpointer self) {
+  // The count is the page's for a new text; stepping on counts nothing.
   auto* bar = static_cast<FindBar*>(self);
   if (bar->pending_.empty()) return;
   const Pending done = bar->pending_.front();
@@ -146,10 +165,10 @@ void FindBar::onFound(WebKitFindController*, guint count, gpointer self) {
       bar->position_.found(count);
       break;
     case Step::Next:
-      bar->position_.movedNext(count);
+      bar->position_.movedNext();
       break;
     case Step::Previous:
-      bar->position_.movedPrevious(count);
+      bar->position_.movedPrevious();
       break;
   }
   bar->showPosition();

@@ -57,6 +57,7 @@ class FindBar {
   Gtk::Button next_{"▼"};
   Gtk::Button close_{"×"};
   FindPosition position_;
+  guint32 openedAt_ = 0;         // time of the event that opened the bar
   std::deque<Pending> pending_;  // the engine answers each search in turn
 };
 

@@ -4,28 +4,18 @@ namespace web {
 
 void FindPosition::found(unsigned count) {
   searched_ = true;
-  recount(count);
+  count_ = count > kMaxCount ? kMaxCount + 1 : count;
   current_ = count_ ? 1 : 0;
 }
 
-void FindPosition::movedNext(unsigned count) {
-  searched_ = true;
-  recount(count);
-  if (count_ == 0) {
-    current_ = 0;
-    return;
-  }
+void FindPosition::movedNext() {
+  if (count_ == 0) return;
   // Past more than the engine counts there is no telling where the last match is.
   current_ = (current_ >= count_ && count_ <= kMaxCount) ? 1 : current_ + 1;
 }
 
-void FindPosition::movedPrevious(unsigned count) {
-  searched_ = true;
-  recount(count);
-  if (count_ == 0) {
-    current_ = 0;
-    return;
-  }
+void FindPosition::movedPrevious() {
+  if (count_ == 0) return;
   current_ = current_ <= 1 ? count_ : current_ - 1;
 }
 
@@ -37,11 +27,6 @@ void FindPosition::notFound() {
 void FindPosition::clear() {
   searched_ = false;
   current_ = count_ = 0;
-}
-
-void FindPosition::recount(unsigned count) {
-  count_ = count > kMaxCount ? kMaxCount + 1 : count;
-  if (current_ > count_) current_ = count_;
 }
 
 std::string FindPosition::text() const {

@@ -12,10 +12,10 @@ class FindPosition {
   // A new text was looked for from the top of the page: `count` matches, the first one selected.
   // A count above kMaxCount stands for "more than that".
   void found(unsigned count);
-  // The selection moved on to the next or the previous match (wrapping around the page); `count`
-  // is the engine's count then (the page may have changed meanwhile).
-  void movedNext(unsigned count);
-  void movedPrevious(unsigned count);
+  // The selection moved on to the next or the previous match, around the page's ends. (The engine
+  // counts only for a new text.)
+  void movedNext();
+  void movedPrevious();
   void notFound();
   // No text to look for.
   void clear();
@@ -27,8 +27,6 @@ class FindPosition {
   std::string text() const;
 
  private:
-  void recount(unsigned count);
-
   unsigned current_ = 0;
   unsigned count_ = 0;
   bool searched_ = false;

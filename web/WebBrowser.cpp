@@ -46,19 +46,22 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
     return platform::openOnDesktop(address, policy_.desktopSchemes);
   };
   installShortcuts(view_.get(), engine ? &engine->settings() : nullptr);
-  overlay_.set_name(this->name());
+  control_.set_name(this->name());
+  control_.set_visible_window(true);  // stacked above the watermark beneath it
   host_.set_visible_window(true);
-  // The page in a window of its own, with room above it for the notice of a page that does not
-  // answer and for the find bar, which lie outside the page's window.
+  // The page in a window of its own, host_; the notice of a page that does not answer and the find
+  // bar lie above that window, outside it.
   gtk_container_add(GTK_CONTAINER(host_.gobj()), GTK_WIDGET(view_.get()));
-  overlay_.add(host_);
+  area_.add(host_);
+  control_.add(area_);
   gtk_widget_show(GTK_WIDGET(view_.get()));
   host_.show();
-  overlay_.show();
+  area_.show();
+  control_.show();
   const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
   errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours);
-  responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
-  findBar_ = std::make_unique<FindBar>(view_.get(), overlay_, colours);
+  responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), area_, colours, [this] { restartPage(); });
+  findBar_ = std::make_unique<FindBar>(view_.get(), area_, colours);
   scriptDialogs_ = std::make_unique<ScriptDialogs>(
       view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);

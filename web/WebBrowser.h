@@ -34,7 +34,7 @@ class WebBrowser : public ui::Control {
   // process) so that window.opener, postMessage and window.close() work as in a web browser.
   WebBrowser(std::string name, WebBrowser& opener);
   ~WebBrowser() override;
-  Gtk::Widget& widget() override { return overlay_; }
+  Gtk::Widget& widget() override { return control_; }
   WebKitWebView* view() const { return view_.get(); }
 
   // Starts loading the address and returns at once; the page loads on its own. The first address
@@ -82,7 +82,10 @@ class WebBrowser : public ui::Control {
   bool catchEmptyServerError(WebKitPolicyDecision* decision);
   static bool downloadWhatCannotBeShown(WebKitPolicyDecision* decision);
 
-  Gtk::Overlay overlay_;  // the page with the notices and the find bar above it
+  // The control's window holds the page's window (host_, with the page) and, over it, the notice of
+  // a page that does not answer and the find bar.
+  Gtk::EventBox control_;
+  Gtk::Overlay area_;
   Gtk::EventBox host_;
   platform::GObjectPtr<WebKitWebView> view_;
   const WebEngine* engine_;
