@@ -86,38 +86,30 @@ def clear_field(d, server):
     time.sleep(0.3)
 
 
+def last_key(d, server, keys, word, settled):
+    """Milliseconds from the press of the word's last key to the word selected. The rest of the word is typed at
+    80 ms a key first; `settled`: its search has answered (and its highlights are drawn) before the last key."""
+    clear_field(d, server)
+    index = len(server.reports)
+    for char in word[:-1]:
+        keys.press(char)
+        time.sleep(TYPE_DELAY)
+    if settled:
+        if selected_after(server, index, word[:-1]) is None:
+            raise RuntimeError(f"{word[:-1]!r} never selected")
+        time.sleep(0.5)
+    index = len(server.reports)
+    start = time.monotonic()
+    keys.press(word[-1])
+    done = selected_after(server, index, word)
+    if done is None:
+        raise RuntimeError(f"{word!r} never selected")
+    return (done - start) * 1000
+
+
 def measure(d, server, keys, word):
-    one_key, typed = [], []
-    prefix, last = word[:-1], word[-1]
-    for _ in range(ROUNDS):
-        clear_field(d, server)
-        index = len(server.reports)
-        for char in prefix:
-            keys.press(char)
-            time.sleep(TYPE_DELAY)
-        if selected_after(server, index, prefix) is None:
-            raise RuntimeError(f"{prefix!r} never selected")
-        time.sleep(0.5)  # the highlights of every match are drawn
-        index = len(server.reports)
-        start = time.monotonic()
-        keys.press(last)
-        done = selected_after(server, index, word)
-        if done is None:
-            raise RuntimeError(f"{word!r} never selected")
-        one_key.append((done - start) * 1000)
-    for _ in range(ROUNDS):
-        clear_field(d, server)
-        index = len(server.reports)
-        for char in prefix:
-            keys.press(char)
-            time.sleep(TYPE_DELAY)
-        start = time.monotonic()
-        keys.press(last)
-        done = selected_after(server, index, word)
-        if done is None:
-            raise RuntimeError(f"{word!r} never selected when typed")
-        typed.append((done - start) * 1000)
-    return statistics.median(one_key), statistics.median(typed)
+    return tuple(statistics.median(last_key(d, server, keys, word, settled) for _ in range(ROUNDS))
+                 for settled in (True, False))
 
 
 def main():

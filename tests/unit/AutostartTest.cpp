@@ -1,7 +1,6 @@
 // The autostart entry: written from the installed desktop entry, removed, and read back as the
 // desktop reads it; failures leave the disk as it was.
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "platform/Autostart.h"
 
 namespace {
@@ -34,20 +34,14 @@ void write(const fs::path& path, const std::string& text) {
 
 class AutostartEntry : public testing::Test {
  protected:
-  void SetUp() override {
-    gchar* dir = g_dir_make_tmp("autostart-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-    root_ = dir;
-    g_free(dir);
-    entry_ = root_ / "config/autostart/example.Client.desktop";
-    installed_ = root_ / "prefix/share/applications/example.Client.desktop";
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // Looks first where nothing is installed, then in the prefix.
-  Autostart autostart() const { return Autostart(entry_, {root_ / "missing/example.Client.desktop", installed_}); }
+  Autostart autostart() const {
+    return Autostart(entry_, {root_.path() / "missing/example.Client.desktop", installed_});
+  }
 
-  fs::path root_, entry_, installed_;
+  testsupport::TempFolder root_{"autostart-XXXXXX"};
+  fs::path entry_ = root_.path() / "config/autostart/example.Client.desktop";
+  fs::path installed_ = root_.path() / "prefix/share/applications/example.Client.desktop";
 };
 
 TEST_F(AutostartEntry, IsTheInstalledEntryAsItIsThenGoneAgain) {
