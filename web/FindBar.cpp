@@ -54,6 +54,7 @@ FindBar::FindBar(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColo
 
   field_.signal_changed().connect([this] { search(); });
   field_.signal_key_press_event().connect([this](GdkEventKey* e) { return onFieldKey(e); }, false);
+  bar_.signal_key_press_event().connect([this](GdkEventKey* e) { return onBarKey(e); });
   previous_.signal_clicked().connect([this] { step(Step::Previous); });
   next_.signal_clicked().connect([this] { step(Step::Next); });
   close_.signal_clicked().connect([this] { close(); });
@@ -123,20 +124,29 @@ void FindBar::showPosition() {
 }
 
 bool FindBar::onFieldKey(GdkEventKey* event) {
-  if (openedAt_ && event->time && event->time < openedAt_) {
+  if (openedAt_ && event->time && event->time <= openedAt_) {
     // A key the page let pass (the Ctrl of Ctrl+F, say), which the engine hands back to the window
     // once the page has answered, by then to the bar. The view must see it go by, or it takes the
     // next key meant for the page for this one and never gives it to the page.
     gtk_widget_event(GTK_WIDGET(view_), reinterpret_cast<GdkEvent*>(event));
     return true;
   }
-  const bool shift = event->state & GDK_SHIFT_MASK;
   switch (event->keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
+      step(event->state & GDK_SHIFT_MASK ? Step::Previous : Step::Next);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool FindBar::onBarKey(GdkEventKey* event) {
+  // Whichever part of the bar has the focus.
+  switch (event->keyval) {
     case GDK_KEY_F3:
-      step(shift ? Step::Previous : Step::Next);
+      step(event->state & GDK_SHIFT_MASK ? Step::Previous : Step::Next);
       return true;
     case GDK_KEY_Escape:
       close();
