@@ -45,8 +45,8 @@ class WebBrowser : public ui::Control {
   void restartPage();
   std::string address() const;
 
-  // The control's own window, which holds the page's windows (and nothing of the window's own, such
-  // as the find bar). Made on first request.
+  // The page's own window inside the control, which holds the page's windows and nothing else (the
+  // find bar and the notice lie outside it). Made on first request.
   GdkWindow* nativeWindow();
   // The find bar over the page (Ctrl+F in the windows).
   FindBar& findBar() { return *findBar_; }
