@@ -13,7 +13,8 @@ from harness import BOX_STYLE, WebTestCase, box, wait_until
 
 WORD = "苹果"
 WORD_COUNT = 15
-LATIN = ("Kumquat", "KUMQUAT", "kumquat")  # one word in three cases: case folded, three matches
+# One word in three cases (case folded: three matches), the first above the Chinese ones, the others below.
+LATIN = ("Kumquat", "KUMQUAT", "kumquat")
 POPUP_WORD_COUNT = 3
 OPEN_POPUP = (300, 40)
 PHONE = "4008001234"  # the test build's SUPPORT_PHONE (the default)
@@ -33,8 +34,8 @@ MATCHES = "".join(f'<p style="margin: 0 0 90px 40px">第 {i} 段 <span id="m{i}"
 PAGE = h.make_page(
     style=BOX_STYLE + " p { color: #fff; } #popup { position: fixed; }",
     body=box("button", "popup", *OPEN_POPUP, "open", onclick="openPopup()")
-    + "<div style='padding-top: 140px'>" + MATCHES
-    + "".join(f'<p id="l{i}">{word}</p>' for i, word in enumerate(LATIN, 1)) + "</div>",
+    + f"<div style='padding-top: 140px'><p id='l1'>{LATIN[0]}</p>" + MATCHES
+    + "".join(f'<p id="l{i}">{word}</p>' for i, word in enumerate(LATIN[1:], 2)) + "</div>",
     script=SELECTION_SCRIPT)
 POPUP_TITLE = "shuolan e2e page"  # the test page's title, which the site's window takes
 POPUP_PAGE = h.make_page(body="".join(f'<p id="p{i}">{WORD}</p>' for i in range(1, POPUP_WORD_COUNT + 1)),
@@ -170,12 +171,13 @@ class WindowToolsTest(WebTestCase):
         # (key, where the selection goes, the count then): F3 and Enter onwards, with Shift back, around the ends.
         for key, target, index in (("F3", "m2", 2), ("Return", "m3", 3), ("shift+F3", "m2", 2),
                                    ("shift+Return", "m1", 1), ("shift+F3", f"m{WORD_COUNT}", WORD_COUNT),
-                                   ("F3", "m1", 1)):
+                                   ("F3", "m1", 1), ("shift+F3", f"m{WORD_COUNT}", WORD_COUNT)):
             with self.subTest(key=key):
                 mark = server.mark()
                 d.key(key)
                 selected(target)
                 self.wait_count(f"第 {index} 项，共 {WORD_COUNT} 项")
+        # A new text is looked for from the top, not from the selection (at the last match), so its count is right.
         d.key("ctrl+a")
         mark = server.mark()
         d.type("kumquat")
