@@ -43,6 +43,7 @@ windows::Product make() {
   const std::string root = build::kResourceRoot;
   windows::Product p;
   p.title = build::kApplicationTitle;
+  p.version = build::kVersion;
   p.caption = build::kCaption;
   p.supportPhone = build::kSupportPhone;
   p.siteHost = build::kSiteHost;

@@ -82,6 +82,14 @@ SkinFrame::SkinFrame(std::string name, Gtk::Window& window, const SkinFrameSetti
     return false;
   });
   window_.property_is_active().signal_changed().connect([this] { refreshCaptionColour(); });
+  // F10 opens the menu as a desktop application's main menu (Alt+Space is the window manager's).
+  window_.signal_key_press_event().connect(
+      [this](GdkEventKey* e) {
+        if (e->keyval != GDK_KEY_F10 || (e->state & gtk_accelerator_get_default_mod_mask())) return false;
+        popupWindowMenu(nullptr);
+        return true;
+      },
+      false);
   buildMenu();
 }
 
@@ -152,25 +160,52 @@ void SkinFrame::buildMenu() {
   menu_.attach_to_widget(bar_);
 }
 
-Gtk::MenuItem& SkinFrame::addMenuCommand(const std::string& text, std::function<void()> run) {
+void SkinFrame::insertOwnCommand(Gtk::MenuItem& item) {
   if (!hasOwnCommands_) {  // the window commands, a separator, the window's own, a separator, 关闭
     auto* separator = Gtk::make_managed<Gtk::SeparatorMenuItem>();
     separator->show();
     menu_.insert(*separator, ownCommandsEnd_++);
     hasOwnCommands_ = true;
   }
+  item.show();
+  menu_.insert(item, ownCommandsEnd_++);
+}
+
+Gtk::MenuItem& SkinFrame::addMenuCommand(const std::string& text, std::function<void()> run, MenuKey key) {
   auto* item = Gtk::make_managed<Gtk::MenuItem>(text, true);
   item->signal_activate().connect(std::move(run));
-  item->show();
-  menu_.insert(*item, ownCommandsEnd_++);
+  if (key.key) {
+    if (!keys_) {
+      keys_ = Gtk::AccelGroup::create();
+      window_.add_accel_group(keys_);
+    }
+    item->add_accelerator("activate", keys_, key.key, key.modifiers, Gtk::ACCEL_VISIBLE);
+  }
+  insertOwnCommand(*item);
+  return *item;
+}
+
+Gtk::CheckMenuItem& SkinFrame::addMenuCheck(const std::string& text, std::function<bool()> isOn,
+                                            std::function<void(bool)> turn) {
+  auto* item = Gtk::make_managed<Gtk::CheckMenuItem>(text, true);
+  auto toggled = item->signal_toggled().connect([item, turn = std::move(turn)] { turn(item->get_active()); });
+  // The mark is set from the truth without counting as the user's choice.
+  menu_.signal_show().connect([item, toggled, isOn = std::move(isOn)]() mutable {
+    toggled.block();
+    item->set_active(isOn());
+    toggled.unblock();
+  });
+  insertOwnCommand(*item);
   return *item;
 }
 
 void SkinFrame::popupWindowMenu(const GdkEvent* trigger) {
-  if (trigger)
+  if (trigger) {
     menu_.popup_at_pointer(trigger);
-  else
-    menu_.popup_at_widget(&controlBox_->widget(), Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+    return;
+  }
+  menu_.popup_at_widget(&controlBox_->widget(), Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+  menu_.select_first(true);
 }
 
 void SkinFrame::drawBorder(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) const {

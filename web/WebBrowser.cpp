@@ -46,16 +46,20 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
     return platform::openOnDesktop(address, policy_.desktopSchemes);
   };
   installShortcuts(view_.get(), GTK_WIDGET(host_.gobj()), engine ? &engine->settings() : nullptr);
-  host_.set_name(this->name());
+  control_.set_name(this->name());
+  control_.set_visible_window(true);  // stacked above the watermark beneath it
   host_.set_visible_window(true);
-  // The page with room above it for the notice of a page that does not answer.
-  host_.add(column_);
-  column_.pack_end(overlay_, Gtk::PACK_EXPAND_WIDGET);
-  gtk_container_add(GTK_CONTAINER(overlay_.gobj()), GTK_WIDGET(view_.get()));
+  // The page in a window of its own, host_; the notice of a page that does not answer and the find
+  // bar lie above that window, outside it; the band over a page off the site above them all.
+  gtk_container_add(GTK_CONTAINER(host_.gobj()), GTK_WIDGET(view_.get()));
+  area_.add(host_);
+  column_.pack_end(area_, Gtk::PACK_EXPAND_WIDGET);
+  control_.add(column_);
   gtk_widget_show(GTK_WIDGET(view_.get()));
-  overlay_.show();
   column_.show();
   host_.show();
+  area_.show();
+  control_.show();
   const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
   ErrorPageView::FindProxy findProxy;
   if (engine)
@@ -63,7 +67,8 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
       engine->findProxyFor(address, cancellable, std::move(found));
     };
   errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours, std::move(findProxy));
-  responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), overlay_, colours, [this] { restartPage(); });
+  responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), area_, colours, [this] { restartPage(); });
+  findBar_ = std::make_unique<FindBar>(view_.get(), area_, colours);
   scriptDialogs_ = std::make_unique<ScriptDialogs>(
       view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);
@@ -84,6 +89,7 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
 
 WebBrowser::~WebBrowser() {
   reloadAfterEnd_.disconnect();
+  findBar_.reset();
   scriptDialogs_.reset();
   responsiveness_.reset();
   errorPage_.reset();
@@ -93,7 +99,7 @@ WebBrowser::~WebBrowser() {
   // Whatever the page is doing, its process ends now rather than when it notices we are gone.
   if (endsWebProcess_) webkit_web_view_terminate_web_process(view_.get());
   // The host goes with this control; take the view out first so it is finalised here, by us.
-  gtk_container_remove(GTK_CONTAINER(overlay_.gobj()), GTK_WIDGET(view_.get()));
+  gtk_container_remove(GTK_CONTAINER(host_.gobj()), GTK_WIDGET(view_.get()));
 }
 
 void WebBrowser::navigate(const std::string& address) {

@@ -17,6 +17,7 @@
 #include "ui/Control.h"
 #include "web/CrashRecovery.h"
 #include "web/ErrorPageView.h"
+#include "web/FindBar.h"
 #include "web/OffSiteBar.h"
 #include "web/Responsiveness.h"
 #include "web/ScriptDialogs.h"
@@ -36,7 +37,7 @@ class WebBrowser : public ui::Control {
   // process) so that window.opener, postMessage and window.close() work as in a web browser.
   WebBrowser(std::string name, WebBrowser& opener);
   ~WebBrowser() override;
-  Gtk::Widget& widget() override { return host_; }
+  Gtk::Widget& widget() override { return control_; }
   WebKitWebView* view() const { return view_.get(); }
 
   // Starts loading the address and returns at once; the page loads on its own. The first address
@@ -49,8 +50,11 @@ class WebBrowser : public ui::Control {
   void restartPage();
   std::string address() const;
 
-  // The control's own window, which holds the page's windows. Made on first request.
+  // The page's own window inside the control, which holds the page's windows and nothing else (the
+  // find bar and the notice lie outside it). Made on first request.
   GdkWindow* nativeWindow();
+  // The find bar over the page (Ctrl+F in the windows).
+  FindBar& findBar() { return *findBar_; }
   // Whether the engine may show its context menu (by mouse or keyboard) over the page.
   void setContextMenuEnabled(bool enabled) { contextMenuEnabled_ = enabled; }
   // From now on a band over the page says so whenever the page is not on the vendor's site, with
@@ -99,9 +103,12 @@ class WebBrowser : public ui::Control {
   bool catchEmptyServerError(WebKitPolicyDecision* decision);
   static bool downloadWhatCannotBeShown(WebKitPolicyDecision* decision);
 
+  // The control's window holds the page's window (host_, with the page) and, over it, the notice of
+  // a page that does not answer and the find bar.
+  Gtk::EventBox control_;
+  Gtk::Overlay area_;
   Gtk::EventBox host_;
-  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};  // the off-site band, then the page
-  Gtk::Overlay overlay_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};  // the band over a page off the site, then the page area
   platform::GObjectPtr<WebKitWebView> view_;
   const WebEngine* engine_;
   SitePolicy policy_;
@@ -115,6 +122,7 @@ class WebBrowser : public ui::Control {
   std::unique_ptr<ErrorPageView> errorPage_;
   std::unique_ptr<ResponsivenessWatch> responsiveness_;
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
+  std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<OffSiteBar> offSiteBar_;
   WindowQuota windowQuota_;
 };

@@ -83,6 +83,11 @@ WebEngineFolders WebEngineFolders::forProgram(const std::string& program) {
           ClientSettings::fileForProgram(program)};
 }
 
+std::string engineVersion() {
+  return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+         std::to_string(webkit_get_micro_version());
+}
+
 bool sandboxAvailable() {
   gchar* bwrap = g_find_program_in_path("bwrap");
   if (!bwrap) return false;

@@ -63,6 +63,8 @@ class WebEngine : public ui::Component {
   std::unique_ptr<DownloadSaver> downloads_;  // tells through the notifications
 };
 
+// The web engine's version as it runs ("2.50.6"), not the one the program was built against.
+std::string engineVersion();
 // Whether bubblewrap can start a sandbox on this machine.
 bool sandboxAvailable();
 // Whether a GPU render node is usable; without one WebKit renders in software.

@@ -340,7 +340,7 @@ class E2ETestCase(unittest.TestCase):
 
     def heard(self, app, window_role=None):
         """What a screen reader finds in the program's windows (or only in those of `window_role`, "alert" for
-        message boxes): {role, name, text, showing, box} for each node of its accessibility tree, the page inside the
+        message boxes): {role, name, text, showing, checked, focused, box} for each node of its accessibility tree, the page inside the
         web view included. The program must run with NO_AT_BRIDGE=0."""
         reader = Path(display.__file__).with_name("a11y.py")
         args = [str(app.proc.pid)] + ([window_role] if window_role else [])

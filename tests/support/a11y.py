@@ -1,8 +1,8 @@
 """What a screen reader hears: the texts of a program's accessibility tree, read over AT-SPI.
 
-  a11y.py PID [ROLE]  prints, one a line as JSON, {role, name, text, showing, box} of every node of that process's
-                      tree (box: [x, y, width, height] on the screen, or null); with ROLE, only of its windows of
-                      that role ("alert": message boxes, without the page behind them, which may be busy)
+  a11y.py PID [ROLE]  prints, one a line as JSON, {role, name, text, showing, checked, focused, box} of every node of
+                      that process's tree (box: [x, y, width, height] on the screen, or null); with ROLE, only of its
+                      windows of that role ("alert": message boxes, without the page behind them, which may be busy)
 
 Run with the display's environment (its session bus carries the accessibility bus); a tree that spans the web
 process is followed through the web view's socket. Kept out of the test process, because AT-SPI binds to the
@@ -29,11 +29,14 @@ def text_of(node):
         return ""
 
 
-def showing(node):
+def states(node):
+    """(showing, checked, focused)"""
     try:
-        return node.get_state_set().contains(Atspi.StateType.SHOWING)
+        got = node.get_state_set()
+        return tuple(got.contains(s) for s in (Atspi.StateType.SHOWING, Atspi.StateType.CHECKED,
+                                                Atspi.StateType.FOCUSED))
     except Exception:
-        return False
+        return False, False, False
 
 
 def box_of(node):
@@ -53,7 +56,9 @@ def walk(node, depth=0):
         role, name, count = node.get_role_name(), node.get_name() or "", node.get_child_count()
     except Exception:
         return
-    yield {"role": role, "name": name, "text": text_of(node), "showing": showing(node), "box": box_of(node)}
+    showing, checked, focused = states(node)
+    yield {"role": role, "name": name, "text": text_of(node), "showing": showing, "checked": checked,
+           "focused": focused, "box": box_of(node)}
     for i in range(count):
         try:
             child = node.get_child_at_index(i)

@@ -19,6 +19,7 @@ struct Pictures {
 
 struct Product {
   std::string title;         // application title and header band
+  std::string version;       // the program's version, shown in 关于
   std::string caption;       // caption of the skinned title bars
   std::string supportPhone;  // after "电话：" in the header band
   std::string siteHost;      // the web-site caption, opened in the default browser

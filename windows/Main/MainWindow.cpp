@@ -16,6 +16,7 @@
 #include "windows/Main/BrowserInputFilter.h"
 #include "windows/Main/SiteDataCommands.h"
 #include "windows/Main/SiteWindow.h"
+#include "windows/Main/WindowTools.h"
 
 // The module's entry point: the launcher creates its main window through it.
 extern "C" windows::MainWindowInterface* main_window_create(ui::Component* owner, const windows::Product* product) {
@@ -63,8 +64,11 @@ MainWindow::MainWindow(const Product& product)
       attention_(window(), engineOf(product)) {
   placeContactPanel();
   placeWindowCommands(*this);
-  keepRightButtonFromPage(*this, browser_);
+  // The window menu's tools, in their order above 关闭.
+  addFindCommand(frame_, browser_);
   addSiteDataCommands();
+  addProgramCommands(frame_, window(), this->product());
+  keepRightButtonFromPage(*this, browser_);
   browser_.navigate(product.startUrl);  // while the window is still hidden
 }
 

@@ -5,6 +5,7 @@
 #include "platform/DisplayText.h"
 #include "web/WebBrowser.h"
 #include "windows/Main/BrowserInputFilter.h"
+#include "windows/Main/WindowTools.h"
 
 namespace windows {
 namespace {
@@ -41,6 +42,7 @@ SiteWindow::SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Win
   browser_.onCloseRequest = [this] { close(); };
   browser_.onTitleChanged = [this](const std::string& title) { showTitle(title); };
   browser_.onFullScreen = [this](bool fullScreen) { frame_.titleBar().set_visible(!fullScreen); };
+  addFindCommand(frame_, browser_);
   keepRightButtonFromPage(*this, browser_);
   // Before the page: the key is the window's, whatever the page does with keys.
   window().signal_key_press_event().connect(sigc::mem_fun(*this, &SiteWindow::onKeyPress), false);
