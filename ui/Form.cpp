@@ -1,5 +1,10 @@
 #include "ui/Form.h"
 
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+
+#include <algorithm>
+
 #include "ui/Application.h"
 
 namespace ui {
@@ -44,6 +49,42 @@ Form::~Form() {
 
 void Form::show() {
   window_.show();
+}
+
+namespace {
+
+// The work area of the monitor a new window appears on: the primary one, or the first.
+Gdk::Rectangle workArea() {
+  Gdk::Rectangle area;
+  auto display = Gdk::Display::get_default();
+  if (!display) return area;
+  auto monitor = display->get_primary_monitor();
+  if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
+  if (monitor) monitor->get_workarea(area);
+  return area;
+}
+
+}  // namespace
+
+void Form::layOutBeforeShowing() {
+  if (window_.get_visible()) return;
+  int width = settings_.clientWidth, height = settings_.clientHeight;
+  if (settings_.maximized) {
+    const Gdk::Rectangle area = workArea();
+    if (area.get_width() > 0 && area.get_height() > 0) {
+      width = area.get_width();
+      height = area.get_height();
+      // Shown at this size, the window manager's maximising changes nothing, and nothing inside is
+      // laid out twice.
+      window_.set_default_size(width, height);
+    }
+  }
+  // GTK sizes a toplevel's children only when it shows; allocating the hidden window does it now.
+  int minimum = 0, natural = 0;
+  window_.get_preferred_width(minimum, natural);
+  window_.get_preferred_height_for_width(std::max(width, minimum), minimum, natural);
+  Gtk::Allocation allocation(0, 0, width, std::max(height, minimum));
+  window_.size_allocate(allocation);
 }
 
 void Form::bringToFront() {

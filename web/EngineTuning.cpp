@@ -1,0 +1,89 @@
+#include "web/EngineTuning.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Log.h"
+
+namespace web {
+
+EngineTuning EngineTuning::forMachine(bool gpu) {
+  EngineTuning t;
+  // Without a GPU, compositing runs on the CPU anyway; drawing straight in software needs about a
+  // quarter less memory, and the page is painted before the window first shows.
+  t.acceleration = gpu ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  // Without a GPU the DMA-BUF renderer only adds Mesa's software GL (llvmpipe threads, about
+  // 6 MiB) to the program; WebKit then shares its software-drawn frames through memory.
+  t.dmabufRenderer = gpu;
+  // WebKit sizes its memory-pressure thresholds by the machine's RAM, so on an office PC the web
+  // process would never release anything. The program shows one site all day next to a browser:
+  // above a third of the limit the process drops its caches, above half it also collects the
+  // JavaScript heap and discards compiled code. It is never killed for its size (WebKit's kill
+  // threshold stays 0): a console that grows past the limit keeps running, only more sparingly.
+  t.webProcess = {384, 0.33, 0.5, 5.0};
+  t.networkProcess = {96, 0.33, 0.5, 5.0};
+  // One site in one window: pages are not kept for going back, and resources are released as
+  // soon as no page uses them (the HTTP cache on disk stays).
+  t.cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  return t;
+}
+
+namespace {
+
+bool parseAcceleration(const char* value, WebKitHardwareAccelerationPolicy& out) {
+  if (std::strcmp(value, "never") == 0) {
+    out = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  } else if (std::strcmp(value, "on-demand") == 0) {
+    out = WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+  } else if (std::strcmp(value, "always") == 0) {
+    out = WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parseCacheModel(const char* value, WebKitCacheModel& out) {
+  if (std::strcmp(value, "document-viewer") == 0) {
+    out = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  } else if (std::strcmp(value, "document-browser") == 0) {
+    out = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
+  } else if (std::strcmp(value, "web-browser") == 0) {
+    out = WEBKIT_CACHE_MODEL_WEB_BROWSER;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool parseMemory(const char* value, MemoryPressure& out) {
+  MemoryPressure m;
+  char rest = 0;
+  if (std::sscanf(value, "%u,%lf,%lf,%lf%c", &m.limitMiB, &m.conservative, &m.strict, &m.pollSeconds, &rest) != 4)
+    return false;
+  // WebKit's own bounds: thresholds ordered within (0, 1), a poll it can schedule.
+  if (m.limitMiB == 0 || !(m.conservative > 0 && m.conservative < m.strict && m.strict < 1) || !(m.pollSeconds > 0))
+    return false;
+  out = m;
+  return true;
+}
+
+}  // namespace
+
+EngineTuning withBenchmarkChoices(EngineTuning tuning, const Environment& environment, std::string* taken) {
+  const auto choose = [&](const char* name, auto parse, auto& field) {
+    const char* value = environment(name);
+    if (!value) return;
+    if (!parse(value, field)) {
+      platform::logWarning("%s: \"%s\" is not a value it takes; ignored", name, value);
+      return;
+    }
+    if (taken) *taken += std::string(taken->empty() ? "" : " ") + name + "=" + value;
+  };
+  choose("BENCH_WEB_ACCELERATION", parseAcceleration, tuning.acceleration);
+  choose("BENCH_WEB_MEMORY", parseMemory, tuning.webProcess);
+  choose("BENCH_WEB_CACHE_MODEL", parseCacheModel, tuning.cacheModel);
+  return tuning;
+}
+
+}  // namespace web
