@@ -220,9 +220,14 @@ class Console:
         leak_steps = int(os.environ.get("BENCH_SOAK_LEAK_STEPS") or steps)
         if count <= 0 or steps <= 0:
             return
+        # BENCH_SOAK_PROGRAMS (e.g. "ours") soaks only those; BENCH_SOAK_LEAK_STEPS=0 leaves the leaking fixture out.
+        programs = [p for p in (os.environ.get("BENCH_SOAK_PROGRAMS") or " ".join(SOAK_PROGRAMS)).split()
+                    if p in SOAK_PROGRAMS]
         for number in range(1, count + 1):
             for fixture in FIXTURES:
-                for name in SOAK_PROGRAMS:
+                if (leak_steps if fixture == "leaking" else steps) <= 0:
+                    continue
+                for name in programs:
                     self.session.label = f"soak{number}-{fixture}"
                     try:
                         self.soak(number, name, fixture, leak_steps if fixture == "leaking" else steps)
