@@ -49,9 +49,9 @@ TEST(EngineTuning, BenchmarkValuesThatDoNotParseAreIgnored) {
     const char* name;
     const char* value;
   } const cases[] = {
-      {"BENCH_WEB_ACCELERATION", "sometimes"},
-      {"BENCH_WEB_ACCELERATION", ""},
-      {"BENCH_WEB_CACHE_MODEL", "browser"},
+      {"BENCH_WEB_ACCELERATION", "sometimes"},    // not a policy
+      {"BENCH_WEB_ACCELERATION", ""},             // empty
+      {"BENCH_WEB_CACHE_MODEL", "browser"},       // not a model's name
       {"BENCH_WEB_MEMORY", "0,0.3,0.5,5"},        // no limit
       {"BENCH_WEB_MEMORY", "384,0.6,0.5,5"},      // conservative above strict
       {"BENCH_WEB_MEMORY", "384,0.3,1.0,5"},      // strict at the limit

@@ -1,7 +1,7 @@
 // The main window (MainWindow), created on its own without an application object.
-#include <gtest/gtest.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <gtest/gtest.h>
 #include <gtkmm/messagedialog.h>
 
 #include <memory>
