@@ -376,6 +376,23 @@ def soak_table(summary):
     return lines
 
 
+# The levers whose rounds results.md breaks down interaction by interaction: the baseline and the one kept.
+BREAKDOWN_LEVERS = ("baseline", "kept")
+
+
+def lever_summaries(out):
+    """{lever: summary of its rows in levers.csv, as summarise() makes them}."""
+    path = Path(out) / "levers.csv"
+    if not path.exists():
+        return {}
+    rows = {}
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            rows.setdefault(row["lever"], []).append((row["round"], row.get("program") or "ours", row["metric"],
+                                                      float(row["value"])))
+    return {lever: summarise(r) for lever, r in rows.items()}
+
+
 def levers_table(out):
     path = Path(out) / "levers.csv"
     if not path.exists():
@@ -403,7 +420,8 @@ def levers_table(out):
         v = groups.get((lever, metric))
         return statistics.median(v) if v else None
 
-    base = order[0] if order else None
+    base = "baseline" if "baseline" in order else (order[0] if order else None)
+    order = [base] + [lever for lever in order if lever != base] if base else order
     columns = (("pss_mib", "login PSS"), ("console_pss_mib", "console PSS"),
                ("console_web_anon_mib", "console web anon"), ("console_ui_pss_mib", "console UI"),
                ("console_pss_minimised_mib", "console minimised"), ("console_mounted_ms", "mounted, ms"),
@@ -481,10 +499,16 @@ def console_markdown(session, summary):
         lines += ["", "![soak](soak.png)"]
     levers = levers_table(session.out)
     if levers:
-        lines += ["", "## Memory levers, one at a time", "",
-                  "Ours only, on both pages, each lever built alone on top of the baseline (`bench/console_bench.py "
-                  "--lever NAME`, medians; bench/levers.csv). Percentages against the baseline row. PSS on a shared "
-                  "machine moves with what else runs; see the load average.", ""] + levers
+        lines += ["", "## Engine levers, one at a time", "",
+                  "Ours on both pages, then Chromium on the console in the same round, each lever alone on top of the "
+                  "baseline (`bench/console_bench.py --lever NAME --env VARIABLE=VALUE`, no rebuild; medians; "
+                  "bench/levers.csv). Percentages against the baseline row; the ratios to Chromium are taken within "
+                  "each round. See the load average: a lever marked under load ran on a busy machine.", ""] + levers
+        summaries = lever_summaries(session.out)
+        for lever in BREAKDOWN_LEVERS:
+            table = breakdown_table(summaries[lever]) if lever in summaries else []
+            if table:
+                lines += ["", f"### Where each interaction's time goes, lever {lever}, ms (medians)", ""] + table
         notes = session.out / "levers.md"
         if notes.exists():
             lines += ["", notes.read_text().strip()]

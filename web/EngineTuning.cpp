@@ -16,11 +16,15 @@ EngineTuning EngineTuning::forMachine(bool gpu) {
   // 6 MiB) to the program; WebKit then shares its software-drawn frames through memory.
   t.dmabufRenderer = gpu;
   // WebKit sizes its memory-pressure thresholds by the machine's RAM, so on an office PC the web
-  // process would never release anything. The program shows one site all day next to a browser:
-  // above a third of the limit the process drops its caches, above half it also collects the
-  // JavaScript heap and discards compiled code. It is never killed for its size (WebKit's kill
-  // threshold stays 0): a console that grows past the limit keeps running, only more sparingly.
-  t.webProcess = {384, 0.33, 0.5, 5.0};
+  // process would never release anything. Above the conservative level (192 MiB) it drops its caches
+  // at every poll, which costs the page's interactions nothing measurable. Above the strict level it
+  // also collects the JavaScript heap and discards all compiled code, at every poll: at 192 MiB a
+  // working console sat above it, and each interaction ran its scripts cold (filtering and switching
+  // views took up to twice as long; bench/levers.md). So the strict level is 512 MiB, above what a
+  // console that releases what it no longer shows uses, and still below what a leaking one reaches.
+  // The process is never killed for its size (WebKit's kill threshold stays 0): a console that grows
+  // past the limit keeps running, only more sparingly.
+  t.webProcess = {640, 0.3, 0.8, 5.0};
   t.networkProcess = {96, 0.33, 0.5, 5.0};
   // One site in one window: pages are not kept for going back, and resources are released as
   // soon as no page uses them (the HTTP cache on disk stays).
