@@ -9,8 +9,10 @@ namespace web {
 
 EngineTuning EngineTuning::forMachine(bool gpu) {
   EngineTuning t;
-  // Without a GPU, compositing runs on the CPU anyway; drawing straight in software needs about a
-  // quarter less memory, and the page is painted before the window first shows.
+  // With a GPU, WebKit's defaults: compositing and painting on the GPU. Without one, compositing
+  // would run through Mesa's software GL: the console's memory tripled and its interactions got
+  // slower, with or without WebKit's CPU painting threads, since painting is a small part of them
+  // (bench/levers.md). Drawing straight in software, the page is painted before the window shows.
   t.acceleration = gpu ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
   // Without a GPU the DMA-BUF renderer only adds Mesa's software GL (llvmpipe threads, about
   // 6 MiB) to the program; WebKit then shares its software-drawn frames through memory.
@@ -20,14 +22,15 @@ EngineTuning EngineTuning::forMachine(bool gpu) {
   // at every poll, which costs the page's interactions nothing measurable. Above the strict level it
   // also collects the JavaScript heap and discards all compiled code, at every poll: at 192 MiB a
   // working console sat above it, and each interaction ran its scripts cold (filtering and switching
-  // views took up to twice as long; bench/levers.md). So the strict level is 512 MiB, above what a
+  // views took up to 1.6 times as long; bench/levers.md). So the strict level is 512 MiB, above what a
   // console that releases what it no longer shows uses, and still below what a leaking one reaches.
   // The process is never killed for its size (WebKit's kill threshold stays 0): a console that grows
   // past the limit keeps running, only more sparingly.
   t.webProcess = {640, 0.3, 0.8, 5.0};
   t.networkProcess = {96, 0.33, 0.5, 5.0};
   // One site in one window: pages are not kept for going back, and resources are released as
-  // soon as no page uses them (the HTTP cache on disk stays).
+  // soon as no page uses them (the HTTP cache on disk stays). The web-browser model was no faster
+  // on the console and took 15 % more memory.
   t.cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
   return t;
 }
