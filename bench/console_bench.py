@@ -20,9 +20,10 @@ from login_page import LoginPage
 from session import BENCH, DEFAULT_PORT, Session, log
 
 
-def lever(session, login, console, name, rounds):
-    """Ours on the login page and the console, a warm-up and `rounds` rounds; the rows filed under name in
-    levers.csv, replacing that lever's earlier rows."""
+def lever(session, login, console, name, rounds, peers):
+    """Ours on the login page and the console, a warm-up and `rounds` rounds, with the peers on the console right
+    after ours (a ratio within one round); the rows filed under name in levers.csv, replacing that lever's earlier
+    rows."""
     session.start()
     try:
         session.label = f"lever-{name}-warmup"
@@ -32,21 +33,22 @@ def lever(session, login, console, name, rounds):
             log(f"lever {name}: round {rnd}/{rounds}")
             session.record_load(rnd)
             login.run_ours(rnd, 0)
-            console.round(rnd, ("ours",))
+            console.round(rnd, ("ours",) + peers)
     finally:
         session.stop()
-    rows = [(name, r, m, v) for r, p, m, v in session.rows if p in ("ours", "machine")]
+    rows = [(name, r, p, m, v) for r, p, m, v in session.rows if p in ("ours", "machine") + peers]
     path = session.out / "levers.csv"
     kept = []
     if path.exists():
         with open(path, newline="") as f:
-            kept = [(r["lever"], r["round"], r["metric"], r["value"]) for r in csv.DictReader(f) if r["lever"] != name]
+            kept = [(r["lever"], r["round"], r.get("program") or "ours", r["metric"], r["value"])
+                    for r in csv.DictReader(f) if r["lever"] != name]
     with open(path, "w", newline="") as f:
         writer = csv.writer(f)
-        writer.writerow(["lever", "round", "metric", "value"])
+        writer.writerow(["lever", "round", "program", "metric", "value"])
         writer.writerows(kept + rows)
     for metric in ("pss_mib", "console_pss_mib", "console_pss_minimised_mib", "console_interaction_ms", "console_mounted_ms"):
-        values = [v for _, _, m, v in rows if m == metric]
+        values = [v for _, _, p, m, v in rows if m == metric and p == "ours"]
         if values:
             log(f"{name}: {metric} median {statistics.median(values):.1f}")
 
@@ -73,7 +75,8 @@ def main():
     parser.add_argument("--port", type=int, default=DEFAULT_PORT)
     parser.add_argument("--out", default=str(BENCH))
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
-                        help="start ours with this in its environment (a lever WebKit reads from there)")
+                        help="start ours with this in its environment (a lever WebKit or a benchmark build reads there)")
+    parser.add_argument("--no-peer", action="store_true", help="ours alone: no Chromium on the console after ours")
     opts = parser.parse_args()
     if not opts.lever and not opts.soaks_only:
         parser.error("--lever NAME or --soaks-only")
@@ -95,7 +98,8 @@ def main():
     if opts.soaks_only:
         soaks_only(session, console)
     else:
-        lever(session, LoginPage(session, by_role=True), console, opts.lever, opts.rounds)
+        peers = () if opts.no_peer else ("chromium",)
+        lever(session, LoginPage(session, by_role=True), console, opts.lever, opts.rounds, peers)
 
 
 if __name__ == "__main__":

@@ -34,6 +34,14 @@ from pathlib import Path
 from session import Run, chromium_argv, log, now, poll
 
 STEPS = ("filter", "filter_clear", "sort", "view_form", "view_table", "dialog_open")
+# Where an interaction's time went, from the page's performance.now() spans (driver.js's timed()): each part
+# recorded as console_{step}_{part}_ms (median of the three).
+PARTS = ("script", "wait", "layout", "paint")
+# And what the engine's own entries say, where it has them (Chromium's Long Animation Frames and long tasks):
+# console_{step}_{name}_ms.
+ENGINE_PARTS = (("loaf_script", ("loaf", "script")), ("loaf_forced_layout", ("loaf", "forcedLayout")),
+                ("loaf_style_layout", ("loaf", "styleAndLayout")), ("loaf_render", ("loaf", "render")),
+                ("loaf_duration", ("loaf", "duration")), ("longtask", ("longtask",)))
 FIXTURES = ("steady", "leaking")
 SOAK_PROGRAMS = ("ours", "chromium")
 
@@ -149,6 +157,7 @@ class Console:
             for step, value in medians.items():
                 s.record(rnd, name, f"console_{step}_ms", round(value, 1))
             s.record(rnd, name, "console_interaction_ms", round(statistics.fmean(medians.values()), 1))
+            self.record_breakdown(rnd, name, done.get("breakdown") or {})
             line = (f"  {name:8s} console mounted {mounted['ms']:7.1f} ms  interactions "
                     + " ".join(f"{step} {medians.get(step, 0):.0f}" for step in STEPS) + f"  PSS {pss:6.1f} MiB")
             if name == "ours":
@@ -165,9 +174,28 @@ class Console:
             run.stop()
             self.active = False
 
+    def record_breakdown(self, rnd, name, breakdown):
+        """Medians of each step's parts (PARTS, and ENGINE_PARTS where the engine reported them)."""
+        def value(timing, path):
+            for key in path:
+                timing = timing.get(key) if isinstance(timing, dict) else None
+            return timing
+
+        for step, timings in breakdown.items():
+            for part in PARTS:
+                values = [t[part] for t in timings if t.get(part) is not None]
+                if values:
+                    self.session.record(rnd, name, f"console_{step}_{part}_ms", round(statistics.median(values), 1))
+            for part, path in ENGINE_PARTS:
+                values = [v for v in (value(t, path) for t in timings) if v is not None]
+                if values:
+                    self.session.record(rnd, name, f"console_{step}_{part}_ms", round(statistics.median(values), 1))
+
     def round(self, rnd, programs=("ours", "chromium", "surf")):
         if rnd is None:
             return  # the warm-up round warms the login page only
+        # Ours and the peers back to back, after waiting for as quiet a machine as the limit allows.
+        self.session.wait_for_quiet(rnd, "console_")
         for name in programs:
             self.session.once_more_on_failure(f"{name} (console)", lambda: self.run_program(rnd, name))
 
@@ -192,9 +220,14 @@ class Console:
         leak_steps = int(os.environ.get("BENCH_SOAK_LEAK_STEPS") or steps)
         if count <= 0 or steps <= 0:
             return
+        # BENCH_SOAK_PROGRAMS (e.g. "ours") soaks only those; BENCH_SOAK_LEAK_STEPS=0 leaves the leaking fixture out.
+        programs = [p for p in (os.environ.get("BENCH_SOAK_PROGRAMS") or " ".join(SOAK_PROGRAMS)).split()
+                    if p in SOAK_PROGRAMS]
         for number in range(1, count + 1):
             for fixture in FIXTURES:
-                for name in SOAK_PROGRAMS:
+                if (leak_steps if fixture == "leaking" else steps) <= 0:
+                    continue
+                for name in programs:
                     self.session.label = f"soak{number}-{fixture}"
                     try:
                         self.soak(number, name, fixture, leak_steps if fixture == "leaking" else steps)

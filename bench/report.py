@@ -9,9 +9,9 @@ import statistics
 import subprocess
 from pathlib import Path
 
-from console_page import FIXTURES, SOAK_PROGRAMS, STEPS
+from console_page import FIXTURES, PARTS, SOAK_PROGRAMS, STEPS
 from login_page import PROGRAMS
-from session import ROLES, log
+from session import QUIET_LOAD, QUIET_WAIT_S, ROLES, log
 from support.procs import read  # noqa: E402 (session puts tests/ on the path)
 
 # The metrics worked out as ours/peer per round, and the peers of each.
@@ -96,7 +96,7 @@ def goals(summary):
         return median(summary, program, metric)
 
     out = []
-    for peer, limit in (("chromium", 0.5), ("surf", 0.75)):
+    for peer, limit in (("chromium", 0.35), ("surf", 0.75)):
         r = med(f"ours/{peer}", "pss_mib")
         f = med(f"ours/{peer}", "footprint_mib")
         out.append(check(f"total PSS ≤ {limit} × {peer}", f"{fmt(r)} × (footprint: {fmt(f)} ×)", r is not None and r <= limit))
@@ -160,6 +160,7 @@ def results_markdown(session, summary, goal_list):
              f"Figures: median (min–max).", "",
              f"Machine: {versions()}; 1-minute load average at the rounds' start {cell(summary, 'machine', 'loadavg_1min')}.",
              ""]
+    lines += rounds_table(session) + [""]
     lines += ["| metric | ours | chromium | surf | gtkmm floor |", "|---|---|---|---|---|"]
     for metric, title in METRIC_NAMES:
         lines.append(f"| {title} | " + " | ".join(cell(summary, p, metric) for p in PROGRAMS) + " |")
@@ -177,6 +178,26 @@ def results_markdown(session, summary, goal_list):
     for g in goal_list:
         lines.append(f"| {g['goal']} | {g['figure']} | {'PASS' if g['pass'] else 'MISS'} |")
     return "\n".join(lines)
+
+
+def rounds_table(session):
+    """Each round's load average when its login page and its console part began, how long the benchmark waited
+    for it to fall, and whether the part ran under load anyway."""
+    values = {(r, m): v for r, p, m, v in session.rows if p == "machine"}
+    rounds = sorted({r for r, m in values if m == "loadavg_1min"})
+    if not rounds:
+        return []
+    lines = [f"Before each part of a round the benchmark waits up to {fmt(QUIET_WAIT_S)} s for the 1-minute load average to "
+             f"fall below {fmt(QUIET_LOAD)}; a part that starts above it is marked under load.", "",
+             "| round | login: load at start | waited, s | console: load at start | waited, s | under load |",
+             "|---|---|---|---|---|---|"]
+    for rnd in rounds:
+        busy = [part for part, prefix in (("login", ""), ("console", "console_"))
+                if values.get((rnd, f"{prefix}under_load"))]
+        lines.append(f"| {rnd} | {fmt(values.get((rnd, 'loadavg_1min')))} | {fmt(values.get((rnd, 'quiet_wait_s')))} | "
+                     f"{fmt(values.get((rnd, 'console_loadavg_1min')))} | {fmt(values.get((rnd, 'console_quiet_wait_s')))} | "
+                     f"{', '.join(busy) if busy else 'no'} |")
+    return lines
 
 
 def details_markdown(session):
@@ -276,22 +297,24 @@ def report(session):
 
 def console_goals(summary):
     out = []
-    for peer in ("chromium", "surf"):
+    for peer, limit in (("chromium", 0.4), ("surf", 0.6)):
         r = median(summary, f"ours/{peer}", "console_pss_mib")
-        out.append(check(f"console: total PSS ≤ 0.6 × {peer}", f"{fmt(r)} ×", r is not None and r <= 0.6))
+        out.append(check(f"console: total PSS ≤ {limit} × {peer}", f"{fmt(r)} ×", r is not None and r <= limit))
     r = median(summary, "ours/chromium", "console_mounted_ms")
-    out.append(check("console: navigation → mounted ≤ 0.8 × chromium", f"{fmt(r)} ×", r is not None and r <= 0.8))
-    worst = None
+    out.append(check("console: navigation → mounted ≤ 0.7 × chromium", f"{fmt(r)} ×", r is not None and r <= 0.7))
+    worst, worst_step = None, None
     for step in STEPS:
         ours, peer = median(summary, "ours", f"console_{step}_ms"), median(summary, "chromium", f"console_{step}_ms")
-        if ours is not None and peer:
-            worst = max(worst or 0.0, ours / peer)
+        if ours is not None and peer and (worst is None or ours / peer > worst):
+            worst, worst_step = ours / peer, step
     r = median(summary, "ours/chromium", "console_interaction_ms")
-    out.append(check("console: interactions ≤ 0.8 × chromium", f"mean of the steps {fmt(r)} ×, worst step {fmt(worst)} ×",
-                     r is not None and r <= 0.8))
+    out.append(check("console: interactions, mean of the six ≤ 0.8 × chromium", f"{fmt(r)} ×", r is not None and r <= 0.8))
+    out.append(check("console: no interaction above 1.0 × chromium", f"worst: {worst_step} {fmt(worst)} ×",
+                     worst is not None and worst <= 1.0))
     g = median(summary, "ours", "soak_steady_growth_pct")
     c = median(summary, "chromium", "soak_steady_growth_pct")
-    out.append(check("soak, steady fixture: our growth ≤ 10 %", f"{fmt(g)} % (chromium {fmt(c)} %)", g is not None and g <= 10))
+    out.append(check("soak, steady fixture: our growth ≤ chromium's and ≤ 10 %", f"{fmt(g)} % (chromium {fmt(c)} %)",
+                     g is not None and g <= 10 and (c is None or g <= c)))
     ours, peer = median(summary, "ours", "soak_leaking_end_mib"), median(summary, "chromium", "soak_leaking_end_mib")
     alive = summary.get(("ours", "soak_leaking_alive"))
     r = ours / peer if ours is not None and peer else None
@@ -299,6 +322,25 @@ def console_goals(summary):
                      f"{fmt(ours)} / {fmt(peer)} MiB = {fmt(r)} ×; answers: {'yes' if alive and alive['min'] == 1 else 'no'}",
                      r is not None and r <= 0.3 and alive and alive["min"] == 1))
     return out
+
+
+def breakdown_table(summary):
+    """Per interaction and program: the total and where it went (driver.js's spans), and for an engine with Long
+    Animation Frames what those say."""
+    lines = ["| interaction | program | total | script | wait for the frame | style + layout | paint + compositing | "
+             "LoAF: script (forced layout) | LoAF: style + layout | LoAF: rendering | long tasks |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
+    for step in STEPS:
+        for program in ("ours", "chromium", "surf"):
+            if median(summary, program, f"console_{step}_script_ms") is None:
+                continue
+            m = lambda part: median(summary, program, f"console_{step}_{part}_ms")  # noqa: E731
+            loaf = m("loaf_script")
+            script = f"{fmt(loaf)} ({fmt(m('loaf_forced_layout'))})" if loaf is not None else "—"
+            lines.append(f"| {step.replace('_', ' ')} | {program} | {fmt(median(summary, program, f'console_{step}_ms'))} | "
+                         + " | ".join(fmt(m(part)) for part in PARTS)
+                         + f" | {script} | {fmt(m('loaf_style_layout'))} | {fmt(m('loaf_render'))} | {fmt(m('longtask'))} |")
+    return lines if len(lines) > 2 else []
 
 
 def roles_table(summary):
@@ -337,29 +379,60 @@ def soak_table(summary):
     return lines
 
 
+# The levers whose rounds results.md breaks down interaction by interaction: the baseline and the one kept.
+BREAKDOWN_LEVERS = ("baseline", "kept")
+
+
+def lever_summaries(out):
+    """{lever: summary of its rows in levers.csv, as summarise() makes them}."""
+    path = Path(out) / "levers.csv"
+    if not path.exists():
+        return {}
+    rows = {}
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            rows.setdefault(row["lever"], []).append((row["round"], row.get("program") or "ours", row["metric"],
+                                                      float(row["value"])))
+    return {lever: summarise(r) for lever, r in rows.items()}
+
+
 def levers_table(out):
     path = Path(out) / "levers.csv"
     if not path.exists():
         return []
-    groups = {}
-    order = []
+    groups, order, per_round = {}, [], {}
     with open(path, newline="") as f:
         for row in csv.DictReader(f):
+            program = row.get("program") or "ours"
             if row["lever"] not in order:
                 order.append(row["lever"])
-            groups.setdefault((row["lever"], row["metric"]), []).append(float(row["value"]))
+            value = float(row["value"])
+            if program == "chromium":
+                per_round[(row["lever"], row["round"], row["metric"], "chromium")] = value
+                continue
+            if program == "ours":
+                per_round[(row["lever"], row["round"], row["metric"], "ours")] = value
+            groups.setdefault((row["lever"], row["metric"]), []).append(value)
+    # Ours over Chromium on the console, within each round (run back to back), then the median over the rounds.
+    for (lever, rnd, metric, program), value in list(per_round.items()):
+        peer = per_round.get((lever, rnd, metric, "chromium"))
+        if program == "ours" and peer:
+            groups.setdefault((lever, f"{metric}/chromium"), []).append(value / peer)
 
     def m(lever, metric):
         v = groups.get((lever, metric))
         return statistics.median(v) if v else None
 
-    base = order[0] if order else None
+    base = "baseline" if "baseline" in order else (order[0] if order else None)
+    order = [base] + [lever for lever in order if lever != base] if base else order
     columns = (("pss_mib", "login PSS"), ("console_pss_mib", "console PSS"),
                ("console_web_anon_mib", "console web anon"), ("console_ui_pss_mib", "console UI"),
                ("console_pss_minimised_mib", "console minimised"), ("console_mounted_ms", "mounted, ms"),
                ("console_interaction_ms", "interactions, ms"), ("handover_to_pixels_ms", "hand-over → pixels, ms"))
-    lines = ["| lever (each alone on top of the baseline) | rounds | " + " | ".join(t for _, t in columns) + " | load avg |",
-             "|---|---|" + "---|" * len(columns) + "---|"]
+    ratios = (("console_interaction_ms/chromium", "interactions / chromium"),
+              ("console_mounted_ms/chromium", "mounted / chromium"), ("console_pss_mib/chromium", "console PSS / chromium"))
+    lines = ["| lever (each alone on top of the baseline) | rounds | " + " | ".join(t for _, t in columns + ratios)
+             + " | load avg |", "|---|---|" + "---|" * (len(columns) + len(ratios)) + "---|"]
     for lever in order:
         cells = []
         for metric, _ in columns:
@@ -370,8 +443,11 @@ def levers_table(out):
                 cells.append(f"{fmt(v)} ({(v / b - 1) * 100:+.0f} %)")
             else:
                 cells.append(fmt(v))
+        cells += [fmt(m(lever, metric)) for metric, _ in ratios]
         rounds = len(groups.get((lever, "console_pss_mib"), []))
-        lines.append(f"| {lever} | {rounds} | " + " | ".join(cells) + f" | {fmt(m(lever, 'loadavg_1min'))} |")
+        load = m(lever, "loadavg_1min")
+        busy = (m(lever, "under_load") or 0) > 0 or (m(lever, "console_under_load") or 0) > 0
+        lines.append(f"| {lever} | {rounds} | " + " | ".join(cells) + f" | {fmt(load)}{' (under load)' if busy else ''} |")
     return lines
 
 
@@ -396,6 +472,16 @@ def console_markdown(session, summary):
     for metric, title in (("console_pss_mib", "total PSS"), ("console_footprint_mib", "footprint"),
                           ("console_mounted_ms", "navigation → mounted"), ("console_interaction_ms", "interactions (mean)")):
         lines.append(f"| {title} | {cell_of('ours/chromium', metric)} | {cell_of('ours/surf', metric)} |")
+    breakdown = breakdown_table(summary)
+    if breakdown:
+        lines += ["", "### Where each interaction's time goes, ms (medians)", "",
+                  "From the page's performance.now() around each interaction (bench/console/src/driver.js): script is "
+                  "the handler and Vue's re-render with the layout the components force; then the wait for the "
+                  "frame's requestAnimationFrame; style + layout, forced from that callback; paint + compositing, the "
+                  "rest until the engine turns to the next task. The same spans in both engines; Chromium's "
+                  "rasterisation runs on other threads and is not in them, WebKit's painting without a GPU is. Long "
+                  "Animation Frames and long tasks are Chromium's own entries (WebKit has neither); the LoAF columns "
+                  "sum the frames that overlap the interaction.", ""] + breakdown
     lines += ["", "| ours on the console | figure |", "|---|---|",
               f"| mode press → console mounted, ms | {cell_of('ours', 'console_press_to_mounted_ms')} |",
               f"| hand-over → console pixels on screen, ms | {cell_of('ours', 'console_handover_to_pixels_ms')} |",
@@ -416,10 +502,16 @@ def console_markdown(session, summary):
         lines += ["", "![soak](soak.png)"]
     levers = levers_table(session.out)
     if levers:
-        lines += ["", "## Memory levers, one at a time", "",
-                  "Ours only, on both pages, each lever built alone on top of the baseline (`bench/console_bench.py "
-                  "--lever NAME`, medians; bench/levers.csv). Percentages against the baseline row. PSS on a shared "
-                  "machine moves with what else runs; see the load average.", ""] + levers
+        lines += ["", "## Engine levers, one at a time", "",
+                  "Ours on both pages, then Chromium on the console in the same round, each lever alone on top of the "
+                  "baseline (`bench/console_bench.py --lever NAME --env VARIABLE=VALUE`, no rebuild; medians; "
+                  "bench/levers.csv). Percentages against the baseline row; the ratios to Chromium are taken within "
+                  "each round. See the load average: a lever marked under load ran on a busy machine.", ""] + levers
+        summaries = lever_summaries(session.out)
+        for lever in BREAKDOWN_LEVERS:
+            table = breakdown_table(summaries[lever]) if lever in summaries else []
+            if table:
+                lines += ["", f"### Where each interaction's time goes, lever {lever}, ms (medians)", ""] + table
         notes = session.out / "levers.md"
         if notes.exists():
             lines += ["", notes.read_text().strip()]

@@ -16,8 +16,10 @@ build=build-bench
 
 # The program's build and display packages, the peers, the chart tool and the X bindings.
 scripts/deps.sh bench
-# Ours, as a user would install it, with its start page on the benchmark's server.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTART_URL="http://127.0.0.1:$port/" -DBUILD_TESTING=OFF >/dev/null
+# Ours, as a user would install it, with its start page on the benchmark's server; the engine choices a
+# benchmark build takes from BENCH_WEB_* (web/EngineTuning.h) do nothing while those are unset.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTART_URL="http://127.0.0.1:$port/" -DBUILD_TESTING=OFF \
+  -DBENCHMARK_CHOICES=ON >/dev/null
 cmake --build "$build" -j2
 rm -rf "$build/stage"
 cmake --install "$build" --prefix "$build/stage" >/dev/null

@@ -41,6 +41,11 @@ SUI_BUTTON1 = (224, 118, 129, 82)  # launcher, window-relative
 # takes it as its own port, which would keep the page server from listening on it for as long as that lingers.
 DEFAULT_PORT = 27931
 ROLES = ("ui", "web", "network", "gpu", "other")
+# Before a round the benchmark waits up to QUIET_WAIT_S seconds for the machine's 1-minute load average to fall
+# below QUIET_LOAD (other programs' work widens every timing); a round that starts above it is marked as taken
+# under load.
+QUIET_LOAD = float(os.environ.get("BENCH_QUIET_LOAD") or 1.0)
+QUIET_WAIT_S = float(os.environ.get("BENCH_QUIET_WAIT") or 120)
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -563,8 +568,26 @@ class Session:
         self.rows.append((rnd, program, metric, value))
 
     def record_load(self, rnd):
-        """The machine's 1-minute load average, at a round's start."""
-        self.record(rnd, "machine", "loadavg_1min", float(read("/proc/loadavg").split()[0]))
+        """The machine's 1-minute load average at a round's start, after waiting for a quiet machine."""
+        self.wait_for_quiet(rnd, "")
+
+    def wait_for_quiet(self, rnd, prefix):
+        """Waits (up to QUIET_WAIT_S) for the load average to fall below QUIET_LOAD; records {prefix}loadavg_1min,
+        {prefix}quiet_wait_s and {prefix}under_load (1: the round starts on a busy machine)."""
+        def load():
+            return float(read("/proc/loadavg").split()[0])
+
+        start = now()
+        quiet = poll(lambda: load() < QUIET_LOAD, QUIET_WAIT_S, 1.0)
+        waited = now() - start
+        value = load()
+        if quiet is None:
+            log(f"  load average {value:.2f} after {waited:.0f} s (limit {QUIET_LOAD:g}): this part runs under load")
+        elif waited >= 1.0:
+            log(f"  load average {value:.2f} after waiting {waited:.0f} s")
+        self.record(rnd, "machine", f"{prefix}loadavg_1min", value)
+        self.record(rnd, "machine", f"{prefix}quiet_wait_s", round(waited, 1))
+        self.record(rnd, "machine", f"{prefix}under_load", 0 if quiet is not None else 1)
 
     def record_roles(self, rnd, name, page, roles):
         """Run.memory_by_role() as {page}_{role}_{pss,anon,file}_mib and {page}_{role}_llvm."""

@@ -47,6 +47,9 @@ class Form : public Component {
   }
 
   void show();
+  // Lays the hidden window out at the size it will have on screen (a maximised one: its monitor's
+  // work area), so what it holds, a web page among it, is ready at that size when it first shows.
+  void layOutBeforeShowing();
   void hide() { window_.hide(); }
   bool visible() const { return window_.get_visible(); }
   // Shows the window and raises it to the top of the window order.
@@ -64,6 +67,7 @@ class Form : public Component {
   Gtk::Window window_;
   AlignLayout client_;
   std::unique_ptr<ResizeGrips> grips_;  // for a resizable window
+  bool restoreDesignSize_ = false;      // laid out maximised before showing: the first restore resizes
 };
 
 }  // namespace ui

@@ -16,27 +16,29 @@ namespace {
 using MemoryPressureSettingsPtr =
     std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)>;
 
-// WebKit sizes its memory-pressure thresholds by the machine's RAM, so on an office PC the web
-// process would never release anything. The program shows one site all day next to a browser:
-// above a third of the limit the process drops its caches, above half it also collects the
-// JavaScript heap and discards compiled code. It is never killed for its size (kill threshold 0):
-// a console that grows past the limit keeps running, only more sparingly.
-MemoryPressureSettingsPtr memoryPressureSettings(guint limitMiB) {
+MemoryPressureSettingsPtr memoryPressureSettings(const MemoryPressure& pressure) {
   MemoryPressureSettingsPtr settings(webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
-  webkit_memory_pressure_settings_set_memory_limit(settings.get(), limitMiB);
-  webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), 0.33);
-  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), 0.5);
+  webkit_memory_pressure_settings_set_memory_limit(settings.get(), pressure.limitMiB);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), pressure.conservative);
+  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), pressure.strict);
   webkit_memory_pressure_settings_set_kill_threshold(settings.get(), 0.0);
-  webkit_memory_pressure_settings_set_poll_interval(settings.get(), 5.0);
+  webkit_memory_pressure_settings_set_poll_interval(settings.get(), pressure.pollSeconds);
   return settings;
 }
 
-constexpr guint kWebProcessMemoryLimitMiB = 384;
-constexpr guint kNetworkProcessMemoryLimitMiB = 96;
+EngineTuning tuningForThisMachine() {
+  EngineTuning tuning = EngineTuning::forMachine(gpuAvailable());
+#ifdef WEB_BENCHMARK_CHOICES
+  std::string taken;
+  tuning = withBenchmarkChoices(tuning, g_getenv, &taken);
+  if (!taken.empty()) platform::logMessage("benchmark build: %s", taken.c_str());
+#endif
+  return tuning;
+}
 
 // Applies to the network process, which the first data manager starts.
-WebKitWebsiteDataManager* newDataManager(const WebEngineFolders& folders) {
-  webkit_website_data_manager_set_memory_pressure_settings(memoryPressureSettings(kNetworkProcessMemoryLimitMiB).get());
+WebKitWebsiteDataManager* newDataManager(const WebEngineFolders& folders, const EngineTuning& tuning) {
+  webkit_website_data_manager_set_memory_pressure_settings(memoryPressureSettings(tuning.networkProcess).get());
   return webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
                                          folders.cache.c_str(), nullptr);
 }
@@ -118,7 +120,10 @@ WebEngine& WebEngine::of(ui::Component& application, const Profile& profile) {
 }
 
 WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFolders& folders)
-    : ui::Component(std::move(name)), profile_(profile), data_(platform::adoptGObject(newDataManager(folders))) {
+    : ui::Component(std::move(name)),
+      profile_(profile),
+      tuning_(tuningForThisMachine()),
+      data_(platform::adoptGObject(newDataManager(folders, tuning_))) {
   // A certificate error shows the engine's error page; nothing can wave it through.
   webkit_website_data_manager_set_tls_errors_policy(data_.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   const std::string cookies = folders.data + "/cookies.sqlite";
@@ -126,23 +131,19 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_.get()),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
-  // Without a GPU the DMA-BUF renderer only adds Mesa's software GL (llvmpipe threads, about
-  // 6 MiB) to the program; WebKit then shares its software-drawn frames through memory.
-  if (!gpuAvailable()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  // Read by WebKit when the first view is created; a value the user set stays.
+  if (!tuning_.dmabufRenderer) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   const bool sandboxed = sandboxAvailable();
   if (!sandboxed) {
     platform::logWarning("the web page runs without WebKit's sandbox: bubblewrap cannot start here");
     g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
   }
-  const auto webMemory = memoryPressureSettings(kWebProcessMemoryLimitMiB);
+  const auto webMemory = memoryPressureSettings(tuning_.webProcess);
   context_ = platform::adoptGObject(
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_.get(),
                                       "memory-pressure-settings", webMemory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
-  // One site in one window: pages are not kept for going back, and resources are released as soon
-  // as no page uses them. This model keeps no HTTP cache on disk either (its folder stays empty):
-  // each start fetches the page's resources again.
-  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_set_cache_model(context_.get(), tuning_.cacheModel);
   settings_ = std::make_unique<ClientSettings>(folders.settings, profile.site);
   applyProxy(data_.get(), settings_->proxy());
   if (settings_->proxy().mode != ProxyMode::Desktop)
@@ -170,10 +171,7 @@ void WebEngine::findProxyFor(const std::string& address, GCancellable* cancellab
 
 void WebEngine::configure(WebKitWebView* view) const {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  // Without a GPU, WebKit's compositing runs on the CPU anyway; drawing straight in software
-  // needs about a quarter less memory, and the page is painted before the window first shows.
-  if (!gpuAvailable())
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_hardware_acceleration_policy(settings, tuning_.acceleration);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_page_cache(settings, FALSE);
   // Pages open new windows only from a user's gesture; those go to the default browser.

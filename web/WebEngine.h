@@ -13,6 +13,7 @@
 #include "ui/Component.h"
 #include "web/ClientSettings.h"
 #include "web/Downloads.h"
+#include "web/EngineTuning.h"
 #include "web/Notifications.h"
 #include "web/Profile.h"
 #include "web/ProxySettings.h"
@@ -41,6 +42,8 @@ class WebEngine : public ui::Component {
   const Profile& profile() const { return profile_; }
   // Applies the program's view settings (rendering, script bridges, developer tools).
   void configure(WebKitWebView* view) const;
+  // How the engine draws and gives memory back on this machine.
+  const EngineTuning& tuning() const { return tuning_; }
   // The program's settings (zoom, origins allowed to notify), changed by any of its browsers.
   ClientSettings& settings() const { return *settings_; }
   // Shows the pages' notifications on the desktop.
@@ -56,6 +59,7 @@ class WebEngine : public ui::Component {
 
  private:
   Profile profile_;
+  EngineTuning tuning_;
   platform::GObjectPtr<WebKitWebsiteDataManager> data_;
   platform::GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<ClientSettings> settings_;

@@ -1,4 +1,6 @@
 // The main window (MainWindow), created on its own without an application object.
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <gtest/gtest.h>
 #include <gtkmm/messagedialog.h>
 
@@ -113,6 +115,40 @@ TEST_F(MainWindow, LaysOutItsBandsAroundTheBrowser) {
   auto& header = get<ui::Panel>("Panel1").layout();
   EXPECT_EQ(header.boundsOf(get<ui::Picture>("Image2").widget()), (ui::Rect{1, 1, 105, 77}));
   EXPECT_EQ(header.boundsOf(get<ui::Panel>("Panel2").widget()), (ui::Rect{w - 1 - 288, 1, 288, 77}));
+}
+
+// The page loads while the window is hidden: it is laid out at the size it will be shown at (the
+// monitor's work area, since it opens maximised), so showing it lays nothing out again and the
+// page's first frame is painted at its final size.
+TEST_F(MainWindow, IsLaidOutHiddenAtTheSizeItIsShownAt) {
+  auto& browser = get<web::WebBrowser>("WebBrowser1").widget();
+  Gdk::Rectangle area;
+  auto display = Gdk::Display::get_default();
+  auto monitor = display->get_primary_monitor() ? display->get_primary_monitor() : display->get_monitor(0);
+  monitor->get_workarea(area);
+  ASSERT_FALSE(main->visible());
+  EXPECT_EQ(main->window().get_allocated_width(), area.get_width());
+  EXPECT_EQ(main->window().get_allocated_height(), area.get_height());
+  EXPECT_EQ(browser.get_allocated_width(), area.get_width());
+  EXPECT_EQ(browser.get_allocated_height(), area.get_height() - 147);
+
+  std::vector<std::pair<int, int>> sizes;
+  browser.signal_size_allocate().connect(
+      [&](Gtk::Allocation& a) { sizes.emplace_back(a.get_width(), a.get_height()); });
+  // GTK lays out before it paints: once a frame of the maximised window is drawn, any layout the
+  // maximising brought has happened.
+  bool drawnMaximised = false;
+  main->window().signal_draw().connect([&](const Cairo::RefPtr<Cairo::Context>&) {
+    auto gdk = main->window().get_window();
+    drawnMaximised = drawnMaximised || (gdk && (gdk->get_state() & Gdk::WINDOW_STATE_MAXIMIZED));
+    return false;
+  });
+  main->show();
+  ASSERT_TRUE(runUntil([&] { return drawnMaximised; })) << "the maximised window was never drawn";
+  for (const auto& [w, h] : sizes) {
+    EXPECT_EQ(w, area.get_width());
+    EXPECT_EQ(h, area.get_height() - 147);
+  }
 }
 
 // Answers the close question with the button labelled `press` once it is asked.

@@ -69,7 +69,9 @@ MainWindow::MainWindow(const Product& product)
   addSiteDataCommands();
   addProgramCommands(frame_, window(), this->product());
   keepRightButtonFromPage(*this, browser_);
-  browser_.navigate(product.startUrl);  // while the window is still hidden
+  // The page loads while the window is hidden, already at the size it will be shown at.
+  layOutBeforeShowing();
+  browser_.navigate(product.startUrl);
 }
 
 skin::StatusBar& MainWindow::placeStatusBar() {
