@@ -35,8 +35,9 @@ Form::Form(std::string name, const FormSettings& settings)
     return true;  // the form decides; GTK never destroys the window on its own
   });
   window_.signal_window_state_event().connect([this](GdkEventWindowState* e) {
-    const bool restored =
-        (e->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && !(e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED);
+    // Full screen and back is no restore.
+    const bool restored = (e->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) &&
+                          !(e->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
     if (restored && restoreDesignSize_) {
       restoreDesignSize_ = false;
       window_.resize(settings_.clientWidth, settings_.clientHeight);

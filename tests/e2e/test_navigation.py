@@ -164,4 +164,10 @@ class NavigationTest(WebTestCase):
                 self.assertFalse(h.close(self.pixel(*header), FULL_RGB), self.diag())
                 self.assertTrue(self.main_window().maximized, self.diag())
 
+            with self.subTest("restored, the main window has its design size"):
+                self.display.double_click(*main.abs(main.w // 2, 8))  # on the title bar
+                restored = h.wait_until(lambda: [w for w in self.display.viewable(h.ROLE_MAIN)
+                                                 if not w.maximized and (w.w, w.h) == (789, 775)], 10, 0.2)
+                self.assertTrue(restored, self.diag())
+
             self.assertTrue(app.running(), self.diag())
