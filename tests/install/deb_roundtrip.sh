@@ -107,10 +107,18 @@ echo "Window $window: role TfrmRoot1, title \"$title\""
 grep -qxF "WM_CLASS(STRING) = \"$id\", \"$id\"" <<<"$props" ||
   fail "the window's WM_CLASS does not match StartupWMClass=$id: $(grep WM_CLASS <<<"$props")"
 
-# Alt+F4 asks the window manager to close the launcher, which ends the program.
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+# Alt+F4 asks the window manager to close the launcher, which ends the program. The key goes to the
+# window manager's active window: it must be the launcher first.
+xdotool windowactivate --sync "$window"
+for _ in $(seq 50); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break; sleep 0.1; done
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] || fail "the launcher did not become the active window"
+xdotool key --clearmodifiers alt+F4
 for _ in $(seq 100); do running "$app_pid" || break; sleep 0.2; done
-running "$app_pid" && fail "the program did not end within 20 s of Alt+F4 on its window"
+if running "$app_pid"; then
+  cat "$scratch/program.log"
+  xwininfo -id "$window" 2>&1 | grep -E "Map State|error" || true
+  fail "the program did not end within 20 s of Alt+F4 on its window"
+fi
 kill -KILL -- "-$app_pid" 2>/dev/null || true  # helpers the session bus started
 app_pid=""
 
