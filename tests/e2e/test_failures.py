@@ -221,11 +221,24 @@ class NavigationGuardTest(FailureTestCase):
 # ----------------------------------------------------------------------------------------------------------------
 
 LOOP_AT = (300, 100)
-# A button that sets the page's script spinning for good, a moment after its click has been reported.
+# A button that sets the page's script spinning for good, once the server has the page's word that it does (a
+# report still on its way when the loop starts would never leave).
 LOOP_PAGE = h.make_page(style=h.BOX_STYLE, body=h.box("button", "loop", *LOOP_AT, "loop"), script="""
   document.getElementById('loop').addEventListener('click', function () {
-    setTimeout(function () { for (;;) {} }, 300);
+    var xhr = new XMLHttpRequest();
+    xhr.open('POST', '/report', true);
+    xhr.setRequestHeader('Content-Type', 'text/plain');
+    xhr.onloadend = function () { setTimeout(function () { for (;;) {} }, 100); };
+    xhr.send(JSON.stringify({seq: 1e9, type: 'looping', target: 'loop'}));
   });""")
+
+
+def start_loop(test, main):
+    """Clicks the loop button and waits until the page says its loop starts (100 ms after the report)."""
+    test.display.click(*test.box_centre(main, *LOOP_AT))
+    test.assertIsNotNone(test.server.wait_for_report(lambda r: r["type"] == "looping", 20),
+                         "the page did not start its loop" + test.diag())
+    time.sleep(0.5)  # the loop has started
 
 
 SECOND_AT = (40, 100)
@@ -248,11 +261,7 @@ class HungPageTest(FailureTestCase):
             pid = self.web_pid(app)
             self.click_box(main, "second", *SECOND_AT, navigates=True)
             self.assertIsNotNone(self.server.wait_for_request("/second", 10), self.diag())
-            # The second page numbers its reports afresh: its click is told by its target.
-            d.click(*self.box_centre(main, *LOOP_AT))
-            self.assertIsNotNone(self.server.wait_for_report(lambda r: r["type"] == "click" and r["target"] == "loop",
-                                                             10), "the second page did not see the click" + self.diag())
-            time.sleep(0.5)  # the loop has started (300 ms after the click)
+            start_loop(self, main)
             # Input the page cannot answer: the engine waits for the page's reply to it.
             x, y, width, height = self.browser_rect(main)
             d.click(x + width // 2, y + height // 2)
@@ -414,8 +423,7 @@ class CleanEndTest(FailureTestCase):
         for name, end in ways:
             with self.subTest(end=name), self.launched() as app:
                 main = self.to_main()
-                self.click_box(main, "loop", *LOOP_AT)
-                time.sleep(0.5)  # the loop has started
+                start_loop(self, main)
                 engine = app.webkit_processes()
                 self.assertTrue(engine, "no engine processes")
                 end(app, main)
