@@ -18,9 +18,6 @@ class ResizeGrips : public sigc::trackable {  // its handlers go with it
   ResizeGrips(const ResizeGrips&) = delete;
   ResizeGrips& operator=(const ResizeGrips&) = delete;
 
-  // Whether the grips take the pointer now: not while the window is maximised or fullscreen.
-  bool active() const { return active_; }
-
  private:
   struct Grip {
     Gdk::WindowEdge edge;
@@ -39,7 +36,7 @@ class ResizeGrips : public sigc::trackable {  // its handlers go with it
 
   Gtk::Window& window_;
   std::array<Grip, 8> grips_;
-  bool active_ = true;
+  bool active_ = true;  // not while the window is maximised or full screen
 };
 
 }  // namespace ui
