@@ -344,8 +344,9 @@ def breakdown_table(summary):
 
 
 def roles_table(summary):
-    lines = ["| program, page | UI (anon / file) | web (anon / file) | network (anon / file) | GPU | other | libLLVM mapped in |",
-             "|---|---|---|---|---|---|---|"]
+    lines = ["| program, page | UI (anon / file) | web (anon / file) | network (anon / file) | GPU | other | libLLVM mapped in | "
+             "of the total: Mesa and LLVM / speech voices |",
+             "|---|---|---|---|---|---|---|---|"]
     for page in ("login", "console"):
         for program in ("ours", "chromium", "surf"):
             def part(r):
@@ -359,8 +360,12 @@ def roles_table(summary):
                 continue
             llvm = [r for r in ROLES if (median(summary, program, f"{page}_{r}_llvm") or 0) > 0]
             gpu, other = median(summary, program, f"{page}_gpu_pss_mib"), median(summary, program, f"{page}_other_pss_mib")
+            def library(group):
+                values = [median(summary, program, f"{page}_{r}_{group}_mib") for r in ROLES]
+                return fmt(sum(v for v in values if v is not None)) if any(v is not None for v in values) else "—"
+
             lines.append(f"| {program}, {page} | {part('ui')} | {part('web')} | {part('network')} | {fmt(gpu)} | {fmt(other)} | "
-                         f"{', '.join(llvm) or 'none'} |")
+                         f"{', '.join(llvm) or 'none'} | {library('mesa')} / {library('speech')} |")
     return lines
 
 

@@ -306,8 +306,29 @@ def smaps_rollup(pid):
     return out
 
 
-def maps_llvm(pid):
-    return "libLLVM" in (read(f"/proc/{pid}/maps") or "")
+# Libraries the engine loads in a process whatever it is told, by what they are for: an EGL display is required by
+# WebKitGTK even when it draws in software, and every Mesa driver links libLLVM; WebKit links the speech synthesiser's
+# voices. Their Pss (code, and the private pages their relocations dirtied) is no setting's to remove.
+LIBRARY_GROUPS = (("mesa", ("libLLVM", "/dri/", "libgallium", "libglapi", "libEGL_mesa", "libGLX_mesa", "libgbm")),
+                  ("speech", ("libflite",)))
+
+
+def library_pss(pid):
+    """{group: Pss in KiB} of the mappings of each of LIBRARY_GROUPS' libraries; "llvm" 1 when libLLVM is mapped."""
+    out = {group: 0 for group, _ in LIBRARY_GROUPS}
+    out["llvm"] = 0
+    group = None
+    for line in (read(f"/proc/{pid}/smaps") or "").splitlines():
+        parts = line.split()
+        if not parts:
+            continue
+        if not parts[0].endswith(":"):  # a mapping's header: address range, perms, offset, device, inode, path
+            path = parts[5] if len(parts) > 5 else ""
+            group = next((g for g, names in LIBRARY_GROUPS if any(n in path for n in names)), None)
+            out["llvm"] |= 1 if "libLLVM" in path else 0
+        elif group and parts[0] == "Pss:":
+            out[group] += int(parts[1])
+    return out
 
 
 def role(pid, comm):
@@ -387,8 +408,10 @@ class Run:
         return sum(pss_kib(pid) for pid in self.pids()) / 1024.0
 
     def memory_by_role(self):
-        """{role: {"pss", "anon", "file", "shmem" (MiB), "llvm" (processes mapping libLLVM), "processes"}}."""
-        out = {r: {"pss": 0.0, "anon": 0.0, "file": 0.0, "shmem": 0.0, "llvm": 0, "processes": 0} for r in ROLES}
+        """{role: {"pss", "anon", "file", "shmem", "mesa", "speech" (MiB; the last two library_pss()'s groups), "llvm"
+        (processes mapping libLLVM), "processes"}}."""
+        out = {r: {"pss": 0.0, "anon": 0.0, "file": 0.0, "shmem": 0.0, "mesa": 0.0, "speech": 0.0, "llvm": 0,
+                   "processes": 0} for r in ROLES}
         for pid, comm in self.pids().items():
             roll = smaps_rollup(pid)
             if not roll:
@@ -398,7 +421,10 @@ class Run:
             part["anon"] += roll.get("Pss_Anon", 0) / 1024.0
             part["file"] += roll.get("Pss_File", 0) / 1024.0
             part["shmem"] += roll.get("Pss_Shmem", 0) / 1024.0
-            part["llvm"] += 1 if maps_llvm(pid) else 0
+            libraries = library_pss(pid)
+            part["mesa"] += libraries["mesa"] / 1024.0
+            part["speech"] += libraries["speech"] / 1024.0
+            part["llvm"] += libraries["llvm"]
             part["processes"] += 1
         return out
 
@@ -590,11 +616,11 @@ class Session:
         self.record(rnd, "machine", f"{prefix}under_load", 0 if quiet is not None else 1)
 
     def record_roles(self, rnd, name, page, roles):
-        """Run.memory_by_role() as {page}_{role}_{pss,anon,file}_mib and {page}_{role}_llvm."""
+        """Run.memory_by_role() as {page}_{role}_{pss,anon,file,mesa,speech}_mib and {page}_{role}_llvm."""
         for r, part in roles.items():
             if not part["processes"]:
                 continue
-            for kind in ("pss", "anon", "file"):
+            for kind in ("pss", "anon", "file", "mesa", "speech"):
                 self.record(rnd, name, f"{page}_{r}_{kind}_mib", round(part[kind], 2))
             self.record(rnd, name, f"{page}_{r}_llvm", part["llvm"])
 
