@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""Ours alone on both pages for one memory lever, or the soaks alone; after a bench/run.sh that built everything.
+"""Ours alone on both pages for one engine lever, the soaks alone, or the report; after a bench/run.sh that built
+everything.
 
   levers     `bench/console_bench.py --lever NAME` runs only ours on both pages and files the medians under
              NAME in bench/levers.csv (one build per lever: each is tried alone against the same baseline).
-  soaks      `bench/console_bench.py --soaks-only` runs the soaks again, adds them to the results of the last
-             bench/run.sh and writes the report anew.
+  soaks      `bench/console_bench.py --soaks-only` runs the soaks again (BENCH_SOAK_FIXTURES=leaking: only that
+             fixture's), puts them in place of those in the results of the last bench/run.sh and writes the report anew.
+  report     `bench/console_bench.py --report-only` writes the report anew from the results of the last run.
 What each figure measures: bench/bench.py and bench/console_page.py.
 """
 
@@ -54,9 +56,11 @@ def lever(session, login, console, name, rounds, peers):
 
 
 def soaks_only(session, console):
-    """The soaks, in place of those of the last run's results."""
+    """The soaks (those of BENCH_SOAK_FIXTURES), in place of those of the last run's results."""
     session.reload()
-    session.rows = [r for r in session.rows if not r[2].startswith("soak_")]
+    again = console_page.soak_fixtures()
+    session.rows = [r for r in session.rows if not any(r[2].startswith(f"soak_{f}_") for f in again)]
+    console.soak_samples = console_page.read_soak_samples(session.out, [f for f in console_page.FIXTURES if f not in again])
     session.start()
     try:
         console.soaks()
@@ -68,6 +72,8 @@ def soaks_only(session, console):
 def main():
     parser = argparse.ArgumentParser(description="ours only, both pages; medians filed in bench/levers.csv")
     parser.add_argument("--lever", help="name of the build under test, e.g. baseline, cache-model")
+    parser.add_argument("--report-only", action="store_true",
+                        help="write the report anew from the results of the last run (after editing levers.md, say)")
     parser.add_argument("--soaks-only", action="store_true",
                         help="run only the soaks, adding them to the results of the last bench/run.sh, and report")
     parser.add_argument("--rounds", type=int, default=int(os.environ.get("BENCH_ROUNDS") or 3))
@@ -78,8 +84,8 @@ def main():
                         help="start ours with this in its environment (a lever WebKit or a benchmark build reads there)")
     parser.add_argument("--no-peer", action="store_true", help="ours alone: no Chromium on the console after ours")
     opts = parser.parse_args()
-    if not opts.lever and not opts.soaks_only:
-        parser.error("--lever NAME or --soaks-only")
+    if not opts.lever and not opts.soaks_only and not opts.report_only:
+        parser.error("--lever NAME, --soaks-only or --report-only")
     build = Path(opts.build).resolve()
     program = build / "stage/bin/shuolan"
     if opts.env:
@@ -95,7 +101,11 @@ def main():
     console = console_page.attach(session)
     if console is None:
         raise SystemExit("build the console fixture first (bench/run.sh does)")
-    if opts.soaks_only:
+    if opts.report_only:
+        session.reload()
+        console.soak_samples = console_page.read_soak_samples(session.out, console_page.FIXTURES)
+        report.report(session)
+    elif opts.soaks_only:
         soaks_only(session, console)
     else:
         peers = () if opts.no_peer else ("chromium",)

@@ -216,15 +216,16 @@ class Console:
     def soaks(self):
         count = int(os.environ.get("BENCH_SOAKS") or 1)
         steps = int(os.environ.get("BENCH_SOAK_STEPS") or 1000)
-        # The leaking fixture grows by gigabytes; on a shared machine its loop may be kept shorter.
-        leak_steps = int(os.environ.get("BENCH_SOAK_LEAK_STEPS") or steps)
+        # The leaking fixture grows by gigabytes in minutes in both engines (6 GiB within five minutes of a loop
+        # of 1,000): its loop is 120 unless asked otherwise.
+        leak_steps = int(os.environ.get("BENCH_SOAK_LEAK_STEPS") or min(steps, 120))
         if count <= 0 or steps <= 0:
             return
         # BENCH_SOAK_PROGRAMS (e.g. "ours") soaks only those; BENCH_SOAK_LEAK_STEPS=0 leaves the leaking fixture out.
         programs = [p for p in (os.environ.get("BENCH_SOAK_PROGRAMS") or " ".join(SOAK_PROGRAMS)).split()
                     if p in SOAK_PROGRAMS]
         for number in range(1, count + 1):
-            for fixture in FIXTURES:
+            for fixture in soak_fixtures():
                 if (leak_steps if fixture == "leaking" else steps) <= 0:
                     continue
                 for name in programs:
@@ -294,6 +295,22 @@ class Console:
             writer = csv.writer(f)
             writer.writerow(["program", "fixture", "soak", "seconds", "pss_mib"])
             writer.writerows(self.soak_samples)
+
+
+def soak_fixtures():
+    """The fixtures to soak: BENCH_SOAK_FIXTURES (e.g. "leaking"), all of them by default."""
+    chosen = (os.environ.get("BENCH_SOAK_FIXTURES") or " ".join(FIXTURES)).split()
+    return [f for f in FIXTURES if f in chosen]
+
+
+def read_soak_samples(out, fixtures):
+    """The samples soak.csv holds for these fixtures, as Console.soak_samples keeps them."""
+    path = Path(out) / "soak.csv"
+    if not path.exists():
+        return []
+    with open(path, newline="") as f:
+        return [(r["program"], r["fixture"], int(r["soak"]), float(r["seconds"]), float(r["pss_mib"]))
+                for r in csv.DictReader(f) if r["fixture"] in fixtures]
 
 
 def attach(session):

@@ -495,7 +495,7 @@ def console_markdown(session, summary):
     soak = soak_table(summary)
     if len(soak) > 2:
         steps = os.environ.get("BENCH_SOAK_STEPS") or "1000"
-        leak_steps = os.environ.get("BENCH_SOAK_LEAK_STEPS") or steps
+        leak_steps = os.environ.get("BENCH_SOAK_LEAK_STEPS") or str(min(int(steps), 120))  # console_page.soaks()'s
         if leak_steps != steps:
             steps = f"{steps} (leaking fixture: {leak_steps})"
         lines += ["", "## Soak", "",

@@ -4,7 +4,8 @@
 # BENCH_ROUNDS (default 5) and BENCH_IDLE_SECONDS (default 60) shorten trial runs; BENCH_WARMUP=0 skips the
 # unrecorded warm-up round; BENCH_SHOTS=1 keeps a screenshot of each program in build-bench/bench/logs.
 # BENCH_SOAKS (default 1) soaks per program and fixture of BENCH_SOAK_STEPS (default 1000) interactions after
-# BENCH_SOAK_WARMUP (80); BENCH_SOAK_LEAK_STEPS shortens the leaking fixture's loop; BENCH_SOAKS=0 skips them.
+# BENCH_SOAK_WARMUP (80); BENCH_SOAK_LEAK_STEPS (default 120) sets the leaking fixture's loop; BENCH_SOAK_FIXTURES picks
+# the fixtures (steady, leaking); BENCH_SOAKS=0 skips the soaks.
 # Writes bench/results.csv, bench/summary.csv, bench/results.md, bench/chart.png, bench/soak.csv and bench/soak.png.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
