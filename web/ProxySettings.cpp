@@ -298,9 +298,11 @@ void findProxyFor(const ProxySettings& settings, const std::string& address, GCa
     found(manualProxyFor(settings, address));
     return;
   }
-  auto* lookup =
-      new Lookup{platform::GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))), std::move(found)};
-  g_proxy_resolver_lookup_async(g_proxy_resolver_get_default(), address.c_str(), cancellable, onLookedUp, lookup);
+  auto lookup = std::make_unique<Lookup>(
+      Lookup{platform::GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))), std::move(found)});
+  // The answer's handler takes the lookup back.
+  g_proxy_resolver_lookup_async(g_proxy_resolver_get_default(), address.c_str(), cancellable, onLookedUp,
+                                lookup.release());
 }
 
 }  // namespace web

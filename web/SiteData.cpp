@@ -50,7 +50,7 @@ void SiteData::clear(WebKitWebsiteDataTypes types, const char* what, std::functi
   platform::logMessage("%s on the user's request", what);
   // Of every time (a time span of 0 means all of it).
   webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(context_), types, 0, cancellable_.get(),
-                                    onCleared, new Clearing{what, std::move(done)});
+                                    onCleared, std::make_unique<Clearing>(Clearing{what, std::move(done)}).release());
 }
 
 }  // namespace web
