@@ -16,8 +16,8 @@ DBusInterface::DBusInterface(GDBusConnection* bus, std::string path, const char*
     return;
   }
   static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
-  registration_ = g_dbus_connection_register_object(bus_, path_.c_str(), node_->interfaces[0], &vtable, this,
-                                                    nullptr, error.out());
+  registration_ =
+      g_dbus_connection_register_object(bus_, path_.c_str(), node_->interfaces[0], &vtable, this, nullptr, error.out());
   if (!registration_) logWarning("%s cannot be offered at %s: %s", name(), path_.c_str(), error.message());
 }
 

@@ -87,11 +87,13 @@ std::string engineVersion() {
 }
 
 bool sandboxAvailable() {
-  const platform::GCharPtr bwrap(g_find_program_in_path("bwrap"));
-  if (!bwrap) return false;
+  const platform::GCharPtr found(g_find_program_in_path("bwrap"));
+  if (!found) return false;
+  const gchar* bwrap = found.get();
   // The smallest sandbox WebKit itself would build on: a fresh user, mount and pid namespace.
-  const gchar* argv[] = {bwrap.get(), "--unshare-user-try", "--unshare-pid", "--ro-bind", "/", "/", "--dev", "/dev",
-                         "--proc",    "/proc",             "true",          nullptr};
+  const gchar* argv[] = {
+      bwrap,  "--unshare-user-try", "--unshare-pid", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "true",
+      nullptr};
   gint status = -1;
   const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
                                     static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
