@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/SharedModule.h"
 
@@ -16,22 +16,15 @@ namespace {
 
 constexpr const char* kGroup = G_KEY_FILE_DESKTOP_GROUP;
 
-using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)>;
-using Text = std::unique_ptr<gchar, decltype(&g_free)>;
-
 bool isPlainFileName(const std::string& name) {
   return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos;
 }
 
 // Whether the key is there and false; a missing or malformed key is not a "false" the desktop heeds.
 bool isFalse(GKeyFile* keys, const char* key) {
-  GError* error = nullptr;
-  const gboolean value = g_key_file_get_boolean(keys, kGroup, key, &error);
-  if (error) {
-    g_error_free(error);
-    return false;
-  }
-  return !value;
+  GErrorHolder error;
+  const gboolean value = g_key_file_get_boolean(keys, kGroup, key, error.out());
+  return !error && !value;
 }
 
 }  // namespace
@@ -62,11 +55,9 @@ std::string Autostart::installedEntry() const {
 
 bool Autostart::enabled() const {
   if (entryPath_.empty()) return false;
-  KeyFile keys(g_key_file_new(), g_key_file_unref);
+  const GKeyFilePtr keys(g_key_file_new());
   if (!g_key_file_load_from_file(keys.get(), entryPath_.c_str(), G_KEY_FILE_NONE, nullptr)) return false;
-  GError* error = nullptr;
-  const bool hidden = g_key_file_get_boolean(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_HIDDEN, &error);
-  g_clear_error(&error);
+  const bool hidden = g_key_file_get_boolean(keys.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
   return !hidden && !isFalse(keys.get(), "X-GNOME-Autostart-enabled");
 }
 
@@ -78,20 +69,17 @@ Autostart::Outcome Autostart::enable() const {
   }
   gchar* contents = nullptr;
   gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(source.c_str(), &contents, &length, &error)) {
-    logWarning("start at login: cannot read %s: %s", source.c_str(), error->message);
-    g_error_free(error);
+  GErrorHolder error;
+  if (!g_file_get_contents(source.c_str(), &contents, &length, error.out())) {
+    logWarning("start at login: cannot read %s: %s", source.c_str(), error.message());
     return Outcome::NotInstalled;
   }
-  const Text text(contents, g_free);
+  const GCharPtr text(contents);
   // The copy is the installed file as it is, once it has proved to be a desktop entry.
-  KeyFile keys(g_key_file_new(), g_key_file_unref);
-  if (!g_key_file_load_from_data(keys.get(), text.get(), length, G_KEY_FILE_NONE, &error) ||
+  const GKeyFilePtr keys(g_key_file_new());
+  if (!g_key_file_load_from_data(keys.get(), text.get(), length, G_KEY_FILE_NONE, error.out()) ||
       !g_key_file_has_group(keys.get(), kGroup)) {
-    logWarning("start at login: %s is not a desktop entry%s%s", source.c_str(), error ? ": " : "",
-               error ? error->message : "");
-    g_clear_error(&error);
+    logWarning("start at login: %s is not a desktop entry%s%s", source.c_str(), error ? ": " : "", error.message());
     return Outcome::NotInstalled;
   }
   const std::string folder = std::filesystem::path(entryPath_).parent_path();
@@ -100,9 +88,8 @@ Autostart::Outcome Autostart::enable() const {
     return Outcome::NotWritten;
   }
   // Written beside the entry and renamed over it: the desktop never reads half a file.
-  if (!g_file_set_contents(entryPath_.c_str(), text.get(), static_cast<gssize>(length), &error)) {
-    logWarning("start at login: cannot write %s: %s", entryPath_.c_str(), error->message);
-    g_error_free(error);
+  if (!g_file_set_contents(entryPath_.c_str(), text.get(), static_cast<gssize>(length), error.out())) {
+    logWarning("start at login: cannot write %s: %s", entryPath_.c_str(), error.message());
     return Outcome::NotWritten;
   }
   logMessage("start at login: %s written from %s", entryPath_.c_str(), source.c_str());

@@ -1,5 +1,6 @@
 #include "platform/DBusInterface.h"
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -7,21 +8,17 @@ namespace platform {
 DBusInterface::DBusInterface(GDBusConnection* bus, std::string path, const char* xml, MethodHandler onCall,
                              PropertyReader readProperty)
     : bus_(bus), path_(std::move(path)), onCall_(std::move(onCall)), readProperty_(std::move(readProperty)) {
-  GError* error = nullptr;
-  node_.reset(g_dbus_node_info_new_for_xml(xml, &error));
+  GErrorHolder error;
+  node_.reset(g_dbus_node_info_new_for_xml(xml, error.out()));
   if (!node_ || !node_->interfaces || !node_->interfaces[0]) {
-    logWarning("a D-Bus interface description does not parse: %s", error ? error->message : "no interface");
-    if (error) g_error_free(error);
+    logWarning("a D-Bus interface description does not parse: %s", error ? error.message() : "no interface");
     node_.reset();
     return;
   }
   static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
   registration_ =
-      g_dbus_connection_register_object(bus_, path_.c_str(), node_->interfaces[0], &vtable, this, nullptr, &error);
-  if (!registration_) {
-    logWarning("%s cannot be offered at %s: %s", name(), path_.c_str(), error->message);
-    g_error_free(error);
-  }
+      g_dbus_connection_register_object(bus_, path_.c_str(), node_->interfaces[0], &vtable, this, nullptr, error.out());
+  if (!registration_) logWarning("%s cannot be offered at %s: %s", name(), path_.c_str(), error.message());
 }
 
 DBusInterface::~DBusInterface() {
@@ -34,14 +31,12 @@ const char* DBusInterface::name() const {
 
 void DBusInterface::emit(const char* signal, GVariant* parameters) {
   if (!registration_) {
-    if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
+    discardGVariant(parameters);
     return;
   }
-  GError* error = nullptr;
-  if (!g_dbus_connection_emit_signal(bus_, nullptr, path_.c_str(), name(), signal, parameters, &error)) {
-    logWarning("the signal %s.%s was not sent: %s", name(), signal, error->message);
-    g_error_free(error);
-  }
+  GErrorHolder error;
+  if (!g_dbus_connection_emit_signal(bus_, nullptr, path_.c_str(), name(), signal, parameters, error.out()))
+    logWarning("the signal %s.%s was not sent: %s", name(), signal, error.message());
 }
 
 void DBusInterface::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,

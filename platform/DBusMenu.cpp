@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/GLibPtr.h"
+
 namespace platform {
 namespace {
 
@@ -114,7 +116,7 @@ GVariant* DBusMenu::properties(int id, const std::vector<std::string>& wanted) c
     if (wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end())
       g_variant_builder_add(&builder, "{sv}", name, value);
     else
-      g_variant_unref(g_variant_ref_sink(value));
+      discardGVariant(value);
   };
   if (id == 0) {
     add("children-display", g_variant_new_string("submenu"));
@@ -143,18 +145,15 @@ void DBusMenu::answer(const std::string& method, GVariant* parameters, GDBusMeth
     gint32 parent = 0, depth = 0;
     GVariant* names = nullptr;
     g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
-    const std::vector<std::string> wanted = strings(names);
-    g_variant_unref(names);
+    const std::vector<std::string> wanted = strings(adoptGVariant(names).get());
     if (!known(parent)) return unknownItem(parent);
     g_dbus_method_invocation_return_value(invocation,
                                           g_variant_new("(u@(ia{sv}av))", kRevision, layout(parent, depth, wanted)));
   } else if (method == "GetGroupProperties") {
     GVariant *idList = nullptr, *names = nullptr;
     g_variant_get(parameters, "(@ai@as)", &idList, &names);
-    std::vector<int> ids = ints(idList);
-    const std::vector<std::string> wanted = strings(names);
-    g_variant_unref(idList);
-    g_variant_unref(names);
+    std::vector<int> ids = ints(adoptGVariant(idList).get());
+    const std::vector<std::string> wanted = strings(adoptGVariant(names).get());
     if (ids.empty())
       for (int id = 0; id <= static_cast<int>(items_.size()); ++id) ids.push_back(id);
     GVariantBuilder builder;
@@ -167,14 +166,12 @@ void DBusMenu::answer(const std::string& method, GVariant* parameters, GDBusMeth
     const gchar* name = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &name);
     if (!known(id)) return unknownItem(id);
-    GVariant* all = properties(id, {name});
-    GVariant* value = g_variant_lookup_value(all, name, nullptr);
-    g_variant_unref(g_variant_ref_sink(all));
+    const GVariantPtr all = adoptGVariant(properties(id, {name}));
+    const GVariantPtr value = adoptGVariant(g_variant_lookup_value(all.get(), name, nullptr));
     if (!value)
       return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                                    "menu item %d has no property %s", id, name);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-    g_variant_unref(value);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
   } else if (method == "Event") {
     gint32 id = 0;
     const gchar* event = nullptr;
@@ -183,18 +180,18 @@ void DBusMenu::answer(const std::string& method, GVariant* parameters, GDBusMeth
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (std::string(event) == "clicked" && id > 0) activateLater(id);
   } else if (method == "EventGroup") {
-    GVariantIter* events = nullptr;
-    g_variant_get(parameters, "(a(isvu))", &events);
+    GVariantIter* iter = nullptr;
+    g_variant_get(parameters, "(a(isvu))", &iter);
+    const GVariantIterPtr events(iter);
     std::vector<int> errors, clicked;
     gint32 id = 0;
     const gchar* event = nullptr;
-    while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
+    while (g_variant_iter_next(events.get(), "(i&svu)", &id, &event, nullptr, nullptr)) {
       if (!known(id))
         errors.push_back(id);
       else if (std::string(event) == "clicked" && id > 0)
         clicked.push_back(id);
     }
-    g_variant_iter_free(events);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", intArray(errors)));
     for (int chosen : clicked) activateLater(chosen);
   } else if (method == "AboutToShow") {
@@ -203,9 +200,8 @@ void DBusMenu::answer(const std::string& method, GVariant* parameters, GDBusMeth
     GVariant* idList = nullptr;
     g_variant_get(parameters, "(@ai)", &idList);
     std::vector<int> errors;
-    for (int id : ints(idList))
+    for (int id : ints(adoptGVariant(idList).get()))
       if (!known(id)) errors.push_back(id);
-    g_variant_unref(idList);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai@ai)", intArray({}), intArray(errors)));
   } else {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",

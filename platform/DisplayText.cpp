@@ -2,12 +2,10 @@
 
 #include <glib.h>
 
-#include <memory>
+#include "platform/GLibPtr.h"
 
 namespace platform {
 namespace {
-
-using OwnedText = std::unique_ptr<gchar, decltype(&g_free)>;
 
 bool isBidiControl(gunichar c) {
   return c == 0x061C                       // Arabic letter mark
@@ -24,12 +22,12 @@ bool isBreak(gunichar c) {
 }  // namespace
 
 std::string markupEscaped(std::string_view text) {
-  const OwnedText escaped(g_markup_escape_text(text.data(), static_cast<gssize>(text.size())), g_free);
+  const GCharPtr escaped(g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
   return escaped.get();
 }
 
 std::string plainTitle(const char* text) {
-  const OwnedText valid(g_utf8_make_valid(text ? text : "", -1), g_free);
+  const GCharPtr valid(g_utf8_make_valid(text ? text : "", -1));
   std::string result;
   for (const gchar* p = valid.get(); *p; p = g_utf8_next_char(p)) {
     const gunichar c = g_utf8_get_char(p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -44,12 +45,10 @@ void LauncherEntry::send(const State& state) {
   g_variant_builder_add(&properties, "{sv}", "progress",
                         g_variant_new_double(std::clamp(state.progress.value_or(0.0), 0.0, 1.0)));
   g_variant_builder_add(&properties, "{sv}", "progress-visible", g_variant_new_boolean(state.progress.has_value()));
-  GError* error = nullptr;
+  GErrorHolder error;
   if (!g_dbus_connection_emit_signal(bus_, nullptr, path_.c_str(), kInterface, "Update",
-                                     g_variant_new("(sa{sv})", uri_.c_str(), &properties), &error)) {
-    logWarning("the dock's badge was not updated: %s", error->message);
-    g_error_free(error);
-  }
+                                     g_variant_new("(sa{sv})", uri_.c_str(), &properties), error.out()))
+    logWarning("the dock's badge was not updated: %s", error.message());
 }
 
 }  // namespace platform

@@ -4,9 +4,9 @@
 
 #include <clocale>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -63,7 +63,7 @@ void keepDesktopLanguage(GAppLaunchContext* context) {
   gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents("/proc/self/environ", &contents, &length, nullptr)) return;
-  const std::unique_ptr<gchar, decltype(&g_free)> owned(contents, g_free);
+  const GCharPtr owned(contents);
   std::vector<gchar*> started;
   for (gchar* entry = contents; entry < contents + length; entry += std::strlen(entry) + 1) started.push_back(entry);
   started.push_back(nullptr);

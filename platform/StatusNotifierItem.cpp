@@ -71,8 +71,8 @@ GVariant* statusIconPixmaps(const Glib::RefPtr<Gdk::Pixbuf>& picture) {
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Settings settings)
     : bus_(bus),
       settings_(std::move(settings)),
-      pixmaps_(g_variant_ref_sink(statusIconPixmaps(settings_.icon))),
-      attentionPixmaps_(g_variant_ref_sink(statusIconPixmaps(settings_.attentionIcon))),
+      pixmaps_(adoptGVariant(statusIconPixmaps(settings_.icon))),
+      attentionPixmaps_(adoptGVariant(statusIconPixmaps(settings_.attentionIcon))),
       toolTipHeading_(settings_.title),
       menu_(bus, kMenuPath, std::move(settings_.menu)),
       interface_(
@@ -102,15 +102,10 @@ void StatusNotifierItem::onWatcherAppeared(GDBusConnection* bus, const gchar*, c
 }
 
 void StatusNotifierItem::onRegistered(GObject* bus, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (reply) {
-    g_variant_unref(reply);
-    return;
-  }
-  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-    logWarning("the tray did not take the status icon: %s", error->message);
-  g_error_free(error);
+  GErrorHolder error;
+  const GVariantPtr reply = adoptGVariant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, error.out()));
+  if (!reply && !error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    logWarning("the tray did not take the status icon: %s", error.message());
 }
 
 void StatusNotifierItem::setToolTip(const std::string& heading, const std::string& text) {

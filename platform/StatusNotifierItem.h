@@ -9,20 +9,15 @@
 #include <sigc++/connection.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/DBusInterface.h"
 #include "platform/DBusMenu.h"
+#include "platform/GLibPtr.h"
 #include "platform/GObjectPtr.h"
 
 namespace platform {
-
-struct GVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
 // A picture as the protocol carries it: a(iiay), each pixel ARGB in network byte order.
 GVariant* statusIconPixmaps(const Glib::RefPtr<Gdk::Pixbuf>& picture);

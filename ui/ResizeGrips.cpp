@@ -2,6 +2,8 @@
 
 #include <gdkmm/cursor.h>
 
+#include "platform/GObjectPtr.h"
+
 namespace ui {
 namespace {
 
@@ -46,11 +48,12 @@ void ResizeGrips::create() {
     attributes.window_type = GDK_WINDOW_CHILD;
     attributes.width = attributes.height = 1;
     attributes.event_mask = GDK_BUTTON_PRESS_MASK;
-    attributes.cursor = gdk_cursor_new_from_name(parent->get_display()->gobj(), grip.cursor);
+    // The window takes a reference of its own.
+    const platform::GObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(parent->get_display()->gobj(), grip.cursor));
+    attributes.cursor = cursor.get();
     const int mask = GDK_WA_CURSOR;
     // A reference of our own: the one GDK returns is given up by gdk_window_destroy.
     grip.window = Glib::wrap(gdk_window_new(parent->gobj(), &attributes, mask), true);
-    if (attributes.cursor) g_object_unref(attributes.cursor);
     // Its events go to the toplevel's handlers, which tell the grips by their windows.
     window_.register_window(grip.window);
   }

@@ -7,10 +7,10 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <utility>
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
 
@@ -45,13 +45,9 @@ std::optional<Value> valueOf(const std::array<std::pair<Value, const char*>, N>&
 
 // A string value, "" when the key is missing.
 std::string stringValue(GKeyFile* keys, const char* group, const char* key) {
-  gchar* value = g_key_file_get_string(keys, group, key, nullptr);
-  std::string text = value ? value : "";
-  g_free(value);
-  return text;
+  const platform::GCharPtr value(g_key_file_get_string(keys, group, key, nullptr));
+  return value ? value.get() : "";
 }
-
-using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_unref)>;
 
 }  // namespace
 
@@ -102,26 +98,25 @@ void ClientSettings::load() {
                          kMaxSettingsFileSize);
     return;
   }
-  KeyFile keys(g_key_file_new(), g_key_file_unref);
-  GError* error = nullptr;
-  if (!g_key_file_load_from_file(keys.get(), file_.c_str(), G_KEY_FILE_NONE, &error)) {
-    if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT))
-      platform::logWarning("settings file %s ignored: %s", file_.c_str(), error->message);
-    g_error_free(error);
+  const platform::GKeyFilePtr keys(g_key_file_new());
+  platform::GErrorHolder error;
+  if (!g_key_file_load_from_file(keys.get(), file_.c_str(), G_KEY_FILE_NONE, error.out())) {
+    if (!error.matches(G_FILE_ERROR, G_FILE_ERROR_NOENT))
+      platform::logWarning("settings file %s ignored: %s", file_.c_str(), error.message());
     return;
   }
   if (g_key_file_has_key(keys.get(), kViewGroup, "zoom", nullptr)) {
-    const double zoom = g_key_file_get_double(keys.get(), kViewGroup, "zoom", &error);
+    const double zoom = g_key_file_get_double(keys.get(), kViewGroup, "zoom", error.out());
     if (error || !std::isfinite(zoom) || zoom < kMinZoom || zoom > kMaxZoom) {
       platform::logWarning("settings file %s: zoom ignored: %s", file_.c_str(),
-                           error ? error->message : "out of range");
-      g_clear_error(&error);
+                           error ? error.message() : "out of range");
     } else {
       zoom_ = zoom;
     }
   }
   gsize count = 0;
-  if (gchar** origins = g_key_file_get_string_list(keys.get(), kNotificationGroup, "allowed", &count, nullptr)) {
+  if (const platform::GStrvPtr origins{
+          g_key_file_get_string_list(keys.get(), kNotificationGroup, "allowed", &count, nullptr)}) {
     gsize refused = 0;
     const gchar* firstRefused = nullptr;
     for (gsize i = 0; i < count; ++i) {
@@ -135,7 +130,6 @@ void ClientSettings::load() {
     if (refused)
       platform::logWarning("settings file %s: %zu origins ignored that the site policy does not let notify (\"%s\"%s)",
                            file_.c_str(), static_cast<size_t>(refused), firstRefused, refused > 1 ? ", ..." : "");
-    g_strfreev(origins);
   }
   loadProxy(keys.get());
 }
@@ -156,10 +150,8 @@ void ClientSettings::loadProxy(GKeyFile* keys) {
                      .host = stringValue(keys, kProxyGroup, "host"),
                      .port = stringValue(keys, kProxyGroup, "port"),
                      .bypass = {}};
-  if (gchar** bypass = g_key_file_get_string_list(keys, kProxyGroup, "bypass", nullptr, nullptr)) {
-    for (gchar** entry = bypass; *entry; ++entry) fields.bypass += std::string(*entry) + ",";
-    g_strfreev(bypass);
-  }
+  if (const platform::GStrvPtr bypass{g_key_file_get_string_list(keys, kProxyGroup, "bypass", nullptr, nullptr)})
+    for (gchar** entry = bypass.get(); *entry; ++entry) fields.bypass += std::string(*entry) + ",";
   const ProxyCheck check = checkProxy(fields);
   if (!check.settings) {
     platform::logWarning("settings file %s: proxy ignored: %s", file_.c_str(), proxyProblemLog(check).c_str());
@@ -169,7 +161,7 @@ void ClientSettings::loadProxy(GKeyFile* keys) {
 }
 
 void ClientSettings::save() const {
-  KeyFile keys(g_key_file_new(), g_key_file_unref);
+  const platform::GKeyFilePtr keys(g_key_file_new());
   g_key_file_set_double(keys.get(), kViewGroup, "zoom", zoom_);
   if (!notifyingOrigins_.empty()) {
     std::vector<const gchar*> origins;
@@ -188,12 +180,10 @@ void ClientSettings::save() const {
     }
   }
   const std::string folder = std::filesystem::path(file_).parent_path().string();
-  GError* error = nullptr;
+  platform::GErrorHolder error;
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 ||
-      !g_key_file_save_to_file(keys.get(), file_.c_str(), &error)) {  // a new file renamed over the old one
-    platform::logWarning("cannot write settings file %s: %s", file_.c_str(), error ? error->message : "no folder");
-    g_clear_error(&error);
-  }
+      !g_key_file_save_to_file(keys.get(), file_.c_str(), error.out()))  // a new file renamed over the old one
+    platform::logWarning("cannot write settings file %s: %s", file_.c_str(), error ? error.message() : "no folder");
 }
 
 }  // namespace web

@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include "platform/GLibPtr.h"
+
 namespace web {
 namespace {
 
@@ -49,8 +51,8 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
 }
 
 std::string safeFileName(std::string_view suggested, std::size_t maxBytes) {
-  gchar* valid = g_utf8_make_valid(suggested.data(), static_cast<gssize>(suggested.size()));
-  const std::string_view trimmed = trimSpaces(valid);
+  const platform::GCharPtr valid(g_utf8_make_valid(suggested.data(), static_cast<gssize>(suggested.size())));
+  const std::string_view trimmed = trimSpaces(valid.get());
   std::string cleaned;
   for (const gchar* p = trimmed.data(); p < trimmed.data() + trimmed.size(); p = g_utf8_next_char(p)) {
     const gunichar c = g_utf8_get_char(p);
@@ -59,7 +61,6 @@ std::string safeFileName(std::string_view suggested, std::size_t maxBytes) {
     else
       cleaned.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
   }
-  g_free(valid);
   const std::string_view name = cleaned;
   if (name.empty() || name == "." || name == "..") return "download";
   if (name.size() <= maxBytes) return std::string(name);
@@ -90,17 +91,13 @@ std::size_t nameMaxBytes(const std::string& folder) {
 }
 
 std::string folderOf(const std::string& path) {
-  gchar* dir = g_path_get_dirname(path.c_str());
-  std::string folder = dir;
-  g_free(dir);
-  return folder;
+  const platform::GCharPtr folder(g_path_get_dirname(path.c_str()));
+  return folder.get();
 }
 
 std::string fileNameOf(const std::string& path) {
-  gchar* base = g_path_get_basename(path.c_str());
-  std::string name = base;
-  g_free(base);
-  return name;
+  const platform::GCharPtr name(g_path_get_basename(path.c_str()));
+  return name.get();
 }
 
 }  // namespace web

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/Desktop.h"
+#include "platform/GLibPtr.h"
 #include "ui/MessageBox.h"
 #include "web/DownloadNames.h"
 #include "web/Notifications.h"
@@ -17,26 +18,21 @@ namespace {
 constexpr std::size_t kNamesInNote = 3;
 
 std::string displayName(const std::string& path) {
-  gchar* base = g_filename_display_basename(path.c_str());
-  std::string name = base;
-  g_free(base);
-  return name;
+  const platform::GCharPtr name(g_filename_display_basename(path.c_str()));
+  return name.get();
 }
 
 std::string howFar(const RunningDownload& download) {
   const double fraction = download.fraction();
   if (fraction >= 0) return std::to_string(static_cast<int>(std::floor(std::min(fraction, 1.0) * 100))) + "%";
-  gchar* size = g_format_size(download.received);
-  std::string text = std::string("已收到 ") + size;
-  g_free(size);
-  return text;
+  const platform::GCharPtr size(g_format_size(download.received));
+  return std::string("已收到 ") + size.get();
 }
 
 void openFolder(const std::string& folder) {
   static const std::vector<std::string> files{"file"};
-  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
-  if (uri) platform::openOnDesktop(uri, files);
-  g_free(uri);
+  if (const platform::GCharPtr uri{g_filename_to_uri(folder.c_str(), nullptr, nullptr)})
+    platform::openOnDesktop(uri.get(), files);
 }
 
 Gtk::Window* windowOf(WebKitWebView* view) {
@@ -50,10 +46,8 @@ Gtk::Window* windowOf(WebKitWebView* view) {
 DownloadNoticeText downloadNotice(const DownloadOutcome& outcome) {
   const std::string name = "“" + displayName(outcome.target) + "”";
   if (outcome.problem.empty()) {
-    gchar* folder = g_filename_display_name(folderOf(outcome.target).c_str());
-    DownloadNoticeText text{"下载完成", name + "已保存到 " + folder + "。"};
-    g_free(folder);
-    return text;
+    const platform::GCharPtr folder(g_filename_display_name(folderOf(outcome.target).c_str()));
+    return {"下载完成", name + "已保存到 " + folder.get() + "。"};
   }
   return {"下载失败", name + "没有保存：" + outcome.problem + "。"};
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "ui/MessageBox.h"
 
@@ -40,10 +41,8 @@ guint statusOf(WebKitDownload* download) {
 }
 
 std::string sizeText(guint64 bytes) {
-  gchar* text = g_format_size(bytes);
-  std::string result = text;
-  g_free(text);
-  return result;
+  const platform::GCharPtr text(g_format_size(bytes));
+  return text.get();
 }
 
 // Moves `from` to `to` unless `to` exists; false with errno EEXIST when it does.
@@ -176,9 +175,8 @@ gboolean DownloadSaver::onDecideDestination(WebKitDownload* download, gchar* sug
   saving.partial = partialPathFor(target, nameMaxBytes(folderOf(target)));
   saving.replaces = exists(target);  // the save dialog asked
   saving.order = ++saver->started_;
-  gchar* uri = g_filename_to_uri(saving.partial.c_str(), nullptr, nullptr);
-  webkit_download_set_destination(download, uri);
-  g_free(uri);
+  const platform::GCharPtr uri(g_filename_to_uri(saving.partial.c_str(), nullptr, nullptr));
+  webkit_download_set_destination(download, uri.get());
   saver->progress_.emit();
   return TRUE;
 }

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "platform/DisplayText.h"
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "web/ClientSettings.h"
+#include "web/WebKitBoxedPtr.h"
 
 namespace web {
 namespace {
@@ -40,13 +42,10 @@ std::string notificationBody(const char* body, const std::vector<std::string>& c
 }
 
 std::string originOf(std::string_view address) {
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(std::string(address).c_str());
+  const SecurityOriginPtr origin(webkit_security_origin_new_for_uri(std::string(address).c_str()));
   if (!origin) return {};
-  gchar* text = webkit_security_origin_to_string(origin);
-  std::string result = text ? text : "";
-  g_free(text);
-  webkit_security_origin_unref(origin);
-  return result;
+  const platform::GCharPtr text(webkit_security_origin_to_string(origin.get()));
+  return text ? text.get() : "";
 }
 
 DesktopNotifications::DesktopNotifications(WebKitWebContext* context, ClientSettings& settings, std::string appName,
@@ -71,21 +70,23 @@ void DesktopNotifications::follow(WebKitWebView* view) {
 }
 
 void DesktopNotifications::onInitializePermissions(WebKitWebContext* context, gpointer self) {
-  GList* allowed = nullptr;
-  for (const auto& origin : static_cast<DesktopNotifications*>(self)->settings_.notifyingOrigins())
-    if (WebKitSecurityOrigin* o = webkit_security_origin_new_for_uri(origin.c_str()))
-      allowed = g_list_prepend(allowed, o);
-  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
-  g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+  std::vector<SecurityOriginPtr> origins;
+  platform::GListPtr allowed;  // its cells point at `origins`
+  for (const auto& address : static_cast<DesktopNotifications*>(self)->settings_.notifyingOrigins()) {
+    SecurityOriginPtr origin(webkit_security_origin_new_for_uri(address.c_str()));
+    if (!origin) continue;
+    allowed.reset(g_list_prepend(allowed.release(), origin.get()));
+    origins.push_back(std::move(origin));
+  }
+  webkit_web_context_initialize_notification_permissions(context, allowed.get(), nullptr);
 }
 
 GDBusConnection* DesktopNotifications::bus() {
   if (bus_) return bus_.get();
-  GError* error = nullptr;
-  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  platform::GErrorHolder error;
+  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
   if (!bus_) {
-    platform::logWarning("notifications cannot be shown: no session bus: %s", error->message);
-    g_error_free(error);
+    platform::logWarning("notifications cannot be shown: no session bus: %s", error.message());
     return nullptr;
   }
   subscription_ = g_dbus_connection_signal_subscribe(bus_.get(), nullptr, kService, nullptr, kPath, nullptr,
@@ -108,23 +109,19 @@ gboolean DesktopNotifications::onShow(WebKitWebView* view, WebKitNotification* n
 
 void DesktopNotifications::onCapabilities(GObject* bus, GAsyncResult* result, gpointer data) {
   platform::GObjectPtr<WebKitNotification> notification(static_cast<WebKitNotification*>(data));
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (!reply && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    g_error_free(error);
-    return;  // the owner is gone
-  }
+  platform::GErrorHolder error;
+  const platform::GVariantPtr reply =
+      platform::adoptGVariant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, error.out()));
+  if (!reply && error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the owner is gone
   std::vector<std::string> capabilities;
   if (reply) {
-    const gchar** names = nullptr;
-    g_variant_get(reply, "(^a&s)", &names);
-    for (const gchar** name = names; name && *name; ++name) capabilities.emplace_back(*name);
-    g_free(names);
-    g_variant_unref(reply);
+    gchar** list = nullptr;
+    g_variant_get(reply.get(), "(^as)", &list);
+    const platform::GStrvPtr names(list);
+    for (gchar** name = names.get(); name && *name; ++name) capabilities.emplace_back(*name);
   } else {
     // Sent all the same; without the answer the body counts as markup, escaped.
-    platform::logWarning("the notification service did not tell its capabilities: %s", error->message);
-    g_error_free(error);
+    platform::logWarning("the notification service did not tell its capabilities: %s", error.message());
     capabilities.emplace_back(kBodyMarkup);
   }
   auto* me = static_cast<DesktopNotifications*>(g_object_get_data(G_OBJECT(notification.get()), kOwnerKey));
@@ -139,17 +136,16 @@ void DesktopNotifications::onCapabilities(GObject* bus, GAsyncResult* result, gp
 
 void DesktopNotifications::onSent(GObject* bus, GAsyncResult* result, gpointer data) {
   platform::GObjectPtr<WebKitNotification> notification(static_cast<WebKitNotification*>(data));
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  platform::GErrorHolder error;
+  const platform::GVariantPtr reply =
+      platform::adoptGVariant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, error.out()));
   if (!reply) {
-    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-      platform::logWarning("the notification service did not take a notification: %s", error->message);
-    g_error_free(error);
+    if (!error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED))
+      platform::logWarning("the notification service did not take a notification: %s", error.message());
     return;  // cancelled: the owner is gone
   }
   guint32 id = 0;
-  g_variant_get(reply, "(u)", &id);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(u)", &id);
   auto* me = static_cast<DesktopNotifications*>(g_object_get_data(G_OBJECT(notification.get()), kOwnerKey));
   auto* view = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(notification.get()), "web-notification-view"));
   g_signal_connect(notification.get(), "closed", G_CALLBACK(onPageClosed), me);
@@ -164,12 +160,11 @@ void DesktopNotifications::notify(Notice notice) {
     return;
   }
   // The body is markup to many services; the notice is plain text.
-  gchar* body = g_markup_escape_text(notice.body.c_str(), -1);
+  const std::string body = platform::markupEscaped(notice.body);
   std::vector<const char*> actions;
   for (const auto& [key, label] : notice.actions) actions.insert(actions.end(), {key.c_str(), label.c_str()});
   actions.push_back(nullptr);
-  GVariant* args = notifyArguments(appName_, iconName_, notice.title.c_str(), body, actions.data());
-  g_free(body);
+  GVariant* args = notifyArguments(appName_, iconName_, notice.title.c_str(), body.c_str(), actions.data());
   auto pending = std::make_unique<PendingNotice>(PendingNotice{this, std::move(notice)});
   g_dbus_connection_call(bus, kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
                          -1, cancel_.get(), onNoticeSent, pending.release());
@@ -177,18 +172,17 @@ void DesktopNotifications::notify(Notice notice) {
 
 void DesktopNotifications::onNoticeSent(GObject* bus, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingNotice> pending(static_cast<PendingNotice*>(data));
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  platform::GErrorHolder error;
+  const platform::GVariantPtr reply =
+      platform::adoptGVariant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, error.out()));
   if (!reply) {
-    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);  // the owner is gone
-    if (!cancelled) platform::logWarning("the notification service did not take a notice: %s", error->message);
-    g_error_free(error);
-    if (!cancelled && pending->notice.onUndelivered) pending->notice.onUndelivered();
+    if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the owner is gone
+    platform::logWarning("the notification service did not take a notice: %s", error.message());
+    if (pending->notice.onUndelivered) pending->notice.onUndelivered();
     return;
   }
   guint32 id = 0;
-  g_variant_get(reply, "(u)", &id);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(u)", &id);
   if (pending->notice.onAction) pending->owner->notices_[id] = std::move(pending->notice.onAction);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/GLibPtr.h"
 #include "platform/GObjectPtr.h"
 
 namespace web {
@@ -74,10 +75,9 @@ std::optional<std::string> normalHost(const std::string& text) {
   if (isIpAddress(host)) return lowered(host);
   if (g_hostname_is_non_ascii(host.c_str())) {
     if (!g_utf8_validate(host.data(), static_cast<gssize>(host.size()), nullptr)) return std::nullopt;
-    gchar* ascii = g_hostname_to_ascii(host.c_str());
+    const platform::GCharPtr ascii(g_hostname_to_ascii(host.c_str()));
     if (!ascii) return std::nullopt;
-    host = ascii;
-    g_free(ascii);
+    host = ascii.get();
   }
   host = lowered(host);
   return isHostName(host) ? std::optional(host) : std::nullopt;
@@ -88,9 +88,8 @@ std::optional<std::string> normalBypass(const std::string& entry) {
   if (entry.size() > 255) return std::nullopt;
   const std::string text = lowered(entry);
   if (text.find('/') != std::string::npos) {  // an address range: "10.0.0.0/8", "fe80::/10"
-    GInetAddressMask* mask = g_inet_address_mask_new_from_string(text.c_str(), nullptr);
+    const platform::GObjectPtr<GInetAddressMask> mask(g_inet_address_mask_new_from_string(text.c_str(), nullptr));
     if (!mask) return std::nullopt;
-    g_object_unref(mask);
     return text;
   }
   if (isIpv6(text)) return text;
@@ -261,21 +260,19 @@ std::string manualProxyFor(const ProxySettings& settings, const std::string& add
   const std::string uri = proxyUri(settings);
   const platform::GObjectPtr<GProxyResolver> resolver(
       g_simple_proxy_resolver_new(uri.c_str(), const_cast<gchar**>(ignored.data())));
-  gchar** proxies = g_proxy_resolver_lookup(resolver.get(), address.c_str(), nullptr, nullptr);
+  const platform::GStrvPtr proxies(g_proxy_resolver_lookup(resolver.get(), address.c_str(), nullptr, nullptr));
   const bool direct = !proxies || !proxies[0] || g_str_equal(proxies[0], "direct://");
-  g_strfreev(proxies);
   return direct ? std::string() : proxyName(settings);
 }
 
 std::string proxyNameOf(const std::string& proxyUri) {
-  GUri* uri = g_uri_parse(proxyUri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  const platform::GUriPtr uri(g_uri_parse(proxyUri.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (!uri) return {};
-  const char* host = g_uri_get_host(uri);
-  const int port = g_uri_get_port(uri);
+  const char* host = g_uri_get_host(uri.get());
+  const int port = g_uri_get_port(uri.get());
   // The user and password in the address are left behind: they are never shown.
-  ProxySettings named{
+  const ProxySettings named{
       .mode = ProxyMode::Manual, .kind = ProxyKind::Http, .host = host ? host : "", .port = port, .bypass = {}};
-  g_uri_unref(uri);
   return named.host.empty() || port <= 0 ? std::string() : proxyName(named);
 }
 
@@ -288,10 +285,9 @@ struct Lookup {
 
 void onLookedUp(GObject* resolver, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(data));
-  gchar** proxies = g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), result, nullptr);
+  const platform::GStrvPtr proxies(g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), result, nullptr));
   if (!g_cancellable_is_cancelled(lookup->cancellable.get()))
     lookup->found(proxies && proxies[0] ? proxyNameOf(proxies[0]) : "");
-  g_strfreev(proxies);
 }
 
 }  // namespace
@@ -302,9 +298,11 @@ void findProxyFor(const ProxySettings& settings, const std::string& address, GCa
     found(manualProxyFor(settings, address));
     return;
   }
-  auto* lookup =
-      new Lookup{platform::GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))), std::move(found)};
-  g_proxy_resolver_lookup_async(g_proxy_resolver_get_default(), address.c_str(), cancellable, onLookedUp, lookup);
+  auto lookup = std::make_unique<Lookup>(
+      Lookup{platform::GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))), std::move(found)});
+  // The answer's handler takes the lookup back.
+  g_proxy_resolver_lookup_async(g_proxy_resolver_get_default(), address.c_str(), cancellable, onLookedUp,
+                                lookup.release());
 }
 
 }  // namespace web

@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "ui/WidgetStyle.h"
 
@@ -80,12 +81,10 @@ void ResponsivenessWatch::ask() {
 }
 
 void ResponsivenessWatch::onAnswer(GObject* view, GAsyncResult* result, gpointer self) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value) g_object_unref(value);
-  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (error) g_error_free(error);
-  if (cancelled) return;  // `self` is gone
+  platform::GErrorHolder error;
+  const platform::GObjectPtr<JSCValue> value(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+  if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // `self` is gone
   // Any answer will do, an error too (the process ended, say): only silence is a stuck page.
   auto* watch = static_cast<ResponsivenessWatch*>(self);
   watch->questionOpen_ = false;

@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "ui/MessageBox.h"
+#include "web/WebKitBoxedPtr.h"
 
 namespace web {
 namespace {
@@ -13,15 +14,6 @@ namespace {
 // What a page's question before leaving says: the engine's text is English, the page's own ignored.
 constexpr const char* kLeaveQuestion = "要离开此页面吗？\n您所做的更改可能不会保存。";
 constexpr const char* kStopText = "阻止此页面再显示对话框";
-
-struct ScriptDialogRelease {
-  // Closing answers the page with what was set on the dialog; the page's process goes on.
-  void operator()(WebKitScriptDialog* dialog) const {
-    webkit_script_dialog_close(dialog);
-    webkit_script_dialog_unref(dialog);
-  }
-};
-using ScriptDialogPtr = std::unique_ptr<WebKitScriptDialog, ScriptDialogRelease>;
 
 unsigned boxFlags(WebKitScriptDialogType type) {
   switch (type) {
@@ -50,12 +42,11 @@ Gtk::Window* windowOf(WebKitWebView* view) {
 }  // namespace
 
 std::string scriptDialogCaption(const std::string& address) {
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(address.c_str());
+  const SecurityOriginPtr origin(webkit_security_origin_new_for_uri(address.c_str()));
   if (!origin) return "此网页显示";
-  const char* host = webkit_security_origin_get_host(origin);
-  const guint16 port = webkit_security_origin_get_port(origin);  // 0: the scheme's own
+  const char* host = webkit_security_origin_get_host(origin.get());
+  const guint16 port = webkit_security_origin_get_port(origin.get());  // 0: the scheme's own
   std::string caption = host && *host ? host : "";
-  webkit_security_origin_unref(origin);
   if (caption.empty()) return "此网页显示";
   if (port != 0) caption.append(":").append(std::to_string(port));
   return caption.append(" 显示");

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/GObjectPtr.h"
 #include "platform/Log.h"
 #include "web/ClientSettings.h"
 
@@ -130,15 +131,14 @@ void runPageCommand(WebKitWebView* view, PageCommand command, ClientSettings* se
       return;
     case PageCommand::Print: {
       // As window.print() does: the print dialog over the page's window.
-      WebKitPrintOperation* print = webkit_print_operation_new(view);
+      platform::GObjectPtr<WebKitPrintOperation> print(webkit_print_operation_new(view));
       GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-      if (webkit_print_operation_run_dialog(print, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr) ==
+      if (webkit_print_operation_run_dialog(print.get(), GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr) ==
           WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-        // The pages are printed afterwards; the operation lives until it has finished.
-        g_signal_connect(print, "failed", G_CALLBACK(onPrintFailed), nullptr);
-        g_signal_connect(print, "finished", G_CALLBACK(g_object_unref), nullptr);
-      } else {
-        g_object_unref(print);
+        // The pages are printed afterwards; the operation lives until it has finished, when its
+        // "finished" handler drops this reference.
+        g_signal_connect(print.get(), "failed", G_CALLBACK(onPrintFailed), nullptr);
+        g_signal_connect(print.release(), "finished", G_CALLBACK(g_object_unref), nullptr);
       }
       return;
     }

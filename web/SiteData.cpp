@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 
 namespace web {
@@ -18,17 +19,11 @@ struct Clearing {
 
 void onCleared(GObject* manager, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<Clearing> clearing(static_cast<Clearing*>(data));
-  GError* error = nullptr;
+  platform::GErrorHolder error;
   const bool cleared =
-      webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, &error) != FALSE;
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {  // its window is gone
-    g_error_free(error);
-    return;
-  }
-  if (!cleared) {
-    platform::logWarning("%s: not everything could be removed: %s", clearing->what, error ? error->message : "");
-    g_clear_error(&error);
-  }
+      webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, error.out()) != FALSE;
+  if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // its window is gone
+  if (!cleared) platform::logWarning("%s: not everything could be removed: %s", clearing->what, error.message());
   clearing->done();
 }
 
@@ -55,7 +50,7 @@ void SiteData::clear(WebKitWebsiteDataTypes types, const char* what, std::functi
   platform::logMessage("%s on the user's request", what);
   // Of every time (a time span of 0 means all of it).
   webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(context_), types, 0, cancellable_.get(),
-                                    onCleared, new Clearing{what, std::move(done)});
+                                    onCleared, std::make_unique<Clearing>(Clearing{what, std::move(done)}).release());
 }
 
 }  // namespace web

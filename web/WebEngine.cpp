@@ -5,19 +5,18 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
 #include "web/DownloadNotices.h"
+#include "web/WebKitBoxedPtr.h"
 
 namespace web {
 
 namespace {
 
-using MemoryPressureSettingsPtr =
-    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)>;
-
 MemoryPressureSettingsPtr memoryPressureSettings(const MemoryPressure& pressure) {
-  MemoryPressureSettingsPtr settings(webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+  MemoryPressureSettingsPtr settings(webkit_memory_pressure_settings_new());
   webkit_memory_pressure_settings_set_memory_limit(settings.get(), pressure.limitMiB);
   webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), pressure.conservative);
   webkit_memory_pressure_settings_set_strict_threshold(settings.get(), pressure.strict);
@@ -43,8 +42,6 @@ WebKitWebsiteDataManager* newDataManager(const WebEngineFolders& folders, const 
                                          folders.cache.c_str(), nullptr);
 }
 
-using ProxySettingsPtr = std::unique_ptr<WebKitNetworkProxySettings, decltype(&webkit_network_proxy_settings_free)>;
-
 void applyProxy(WebKitWebsiteDataManager* data, const ProxySettings& proxy) {
   switch (proxy.mode) {
     case ProxyMode::Desktop:
@@ -60,8 +57,7 @@ void applyProxy(WebKitWebsiteDataManager* data, const ProxySettings& proxy) {
   for (const auto& entry : proxy.bypass) bypass.push_back(entry.c_str());
   bypass.push_back(nullptr);
   const std::string uri = proxyUri(proxy);
-  const ProxySettingsPtr settings(webkit_network_proxy_settings_new(uri.c_str(), bypass.data()),
-                                  &webkit_network_proxy_settings_free);
+  const NetworkProxySettingsPtr settings(webkit_network_proxy_settings_new(uri.c_str(), bypass.data()));
   webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings.get());
 }
 
@@ -91,8 +87,9 @@ std::string engineVersion() {
 }
 
 bool sandboxAvailable() {
-  gchar* bwrap = g_find_program_in_path("bwrap");
-  if (!bwrap) return false;
+  const platform::GCharPtr found(g_find_program_in_path("bwrap"));
+  if (!found) return false;
+  const gchar* bwrap = found.get();
   // The smallest sandbox WebKit itself would build on: a fresh user, mount and pid namespace.
   const gchar* argv[] = {
       bwrap,  "--unshare-user-try", "--unshare-pid", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "true",
@@ -101,7 +98,6 @@ bool sandboxAvailable() {
   const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
                                     static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
                                     nullptr, nullptr, nullptr, nullptr, &status, nullptr);
-  g_free(bwrap);
   return ran && g_spawn_check_wait_status(status, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LoopSupport.h"
+#include "platform/GLibPtr.h"
 #include "platform/GObjectPtr.h"
 #include "platform/LauncherEntry.h"
 #include "platform/StatusNotifierItem.h"
