@@ -73,6 +73,8 @@ class GErrorHolder {
     return &error_;
   }
   explicit operator bool() const { return error_ != nullptr; }
+  // For a reader of the error; it stays the holder's.
+  const GError* get() const { return error_; }
   // The error's text; "" when there is none.
   const char* message() const { return error_ ? error_->message : ""; }
   bool matches(GQuark domain, gint code) const { return g_error_matches(error_, domain, code); }

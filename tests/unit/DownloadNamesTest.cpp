@@ -1,11 +1,12 @@
 // Names of downloaded files, when a download counts as complete, and what the user is told.
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
+#include "platform/GLibPtr.h"
 #include "web/DownloadNames.h"
 #include "web/DownloadNotices.h"
 #include "web/Downloads.h"
@@ -55,8 +56,11 @@ TEST(DownloadNames, HostileAndOverlongSuggestionsBecomeOneFileNameTheFileSystemT
       {"300 Chinese characters, cut between characters", repeat(han, 300) + ".xlsx", 255, repeat(han, 83) + ".xlsx"},
       {"two-part extension", repeat("b", 300) + ".tar.gz", 255, repeat("b", 248) + ".tar.gz"},
       {"no extension", repeat("c", 300), 255, repeat("c", 255)},
-      {"an ending too long for an extension", "d." + repeat("e", 300), 255, "d." + repeat("e", 253)},
-      {"a hidden file's name is no extension", "." + repeat("f", 300), 255, "." + repeat("f", 254)},
+      // Appended, not `"d." + repeat(...)`: GCC 12 takes that form here for an overlapping copy (-Wrestrict).
+      {"an ending too long for an extension", std::string("d.").append(repeat("e", 300)), 255,
+       std::string("d.").append(repeat("e", 253))},
+      {"a hidden file's name is no extension", std::string(".").append(repeat("f", 300)), 255,
+       std::string(".").append(repeat("f", 254))},
       {"spaces before the cut extension", repeat("g", 10) + repeat(" ", 300) + ".pdf", 255, repeat("g", 10) + ".pdf"},
       {"smaller file-system limit", repeat(han, 100) + ".docx", 143, repeat(han, 46) + ".docx"},
   };
@@ -90,22 +94,10 @@ TEST(DownloadNames, OtherNamesAreNumberedBeforeTheExtensionWithinTheLimit) {
 
 class PartialPath : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gchar* made = g_dir_make_tmp("shuolan-partial-XXXXXX", nullptr);
-    ASSERT_NE(made, nullptr);
-    dir_ = made;
-    g_free(made);
-  }
-  void TearDown() override {
-    for (const auto& file : made_) g_unlink(file.c_str());
-    g_rmdir(dir_.c_str());
-  }
-  void make(const std::string& path) {
-    std::ofstream(path) << "someone else's";
-    made_.push_back(path);
-  }
-  std::string dir_;
-  std::vector<std::string> made_;
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+  static void make(const std::string& path) { std::ofstream(path) << "someone else's"; }
+  testsupport::TempFolder folder_{"shuolan-partial-XXXXXX"};
+  const std::string dir_ = folder_.text();
 };
 
 TEST_F(PartialPath, IsAFreeNameBesideTheTarget) {
@@ -172,9 +164,9 @@ TEST(DownloadCompleteness, EngineFailuresInTheUsersWords) {
       {G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT, "网络连接中断，文件没有下载完"},
   };
   for (const auto& c : cases) {
-    GError* error = g_error_new_literal(c.domain, c.code, "x");
-    EXPECT_EQ(web::failureReason(error), c.expected) << c.code;
-    g_error_free(error);
+    platform::GErrorHolder error;
+    g_set_error_literal(error.out(), c.domain, c.code, "x");
+    EXPECT_EQ(web::failureReason(error.get()), c.expected) << c.code;
   }
 }
 

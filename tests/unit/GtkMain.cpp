@@ -1,7 +1,5 @@
 // Entry of the tests that create widgets: GTK needs a display, and these tests fail without one.
-#include <glib/gstdio.h>
 #include <glibmm/exceptionhandler.h>
-#include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 #include <glibmm/spawn.h>
 #include <gtest/gtest.h>
@@ -17,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace {
 
 // A session bus of the tests' own, when none is given: without one GIO would autolaunch a bus
@@ -25,20 +25,18 @@ namespace {
 class PrivateSessionBus {
  public:
   PrivateSessionBus() {
-    gchar* made = g_dir_make_tmp("shuolan-unit-bus-XXXXXX", nullptr);
-    if (!made) return;
-    dir_ = made;
-    g_free(made);
-    config_ = dir_ + "/session.conf";
-    std::ofstream(config_) << "<busconfig><type>session</type><listen>unix:dir=" << dir_
-                           << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                              "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                              "<allow own=\"*\"/></policy></busconfig>\n";
+    if (folder_.path().empty()) return;
+    const std::string dir = folder_.text();
+    const std::string config = dir + "/session.conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << dir
+                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                             "<allow own=\"*\"/></policy></busconfig>\n";
     int out = -1;
     try {
       Glib::spawn_async_with_pipes(
-          dir_,
-          std::vector<std::string>{"dbus-daemon", "--config-file=" + config_, "--nofork", "--nopidfile",
+          dir,
+          std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
                                    "--print-address=1"},
           Glib::SPAWN_SEARCH_PATH | Glib::SPAWN_DO_NOT_REAP_CHILD | Glib::SPAWN_STDERR_TO_DEV_NULL,
           [] { prctl(PR_SET_PDEATHSIG, SIGTERM); }, &pid_, nullptr, &out, nullptr);
@@ -52,24 +50,20 @@ class PrivateSessionBus {
     close(out);
     if (!address.empty()) Glib::setenv("DBUS_SESSION_BUS_ADDRESS", address, true);
   }
+  // The daemon ends before its folder (and socket) goes.
   ~PrivateSessionBus() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
       g_spawn_close_pid(pid_);
     }
-    if (!dir_.empty()) {
-      g_remove(config_.c_str());
-      Glib::Dir listing(dir_);
-      for (const std::string& name : listing) g_remove((dir_ + "/" + name).c_str());
-      g_rmdir(dir_.c_str());
-    }
   }
   PrivateSessionBus(const PrivateSessionBus&) = delete;
   PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
  private:
-  std::string dir_, config_;
+  // Lives as long as the process's tests: the bus's socket is in it.
+  testsupport::TempFolder folder_{"shuolan-unit-bus-XXXXXX"};
   GPid pid_ = 0;
 };
 

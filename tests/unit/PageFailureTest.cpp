@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/GLibPtr.h"
 #include "web/CrashRecovery.h"
 #include "web/ErrorPage.h"
 #include "web/ReconnectSchedule.h"
@@ -49,12 +50,12 @@ TEST(LoadFailure, EngineErrorsAreSortedByWhatTheUserCanDo) {
       {WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK, web::ErrorRelevance::Ignore, LoadFailure::Other},
   };
   for (const auto& c : cases) {
-    GError* error = g_error_new_literal(c.domain, c.code, "x");
-    EXPECT_EQ(web::relevance(error), c.relevance) << g_quark_to_string(c.domain) << " " << c.code;
+    platform::GErrorHolder error;
+    g_set_error_literal(error.out(), c.domain, c.code, "x");
+    EXPECT_EQ(web::relevance(error.get()), c.relevance) << g_quark_to_string(c.domain) << " " << c.code;
     if (c.relevance == web::ErrorRelevance::Show) {
-      EXPECT_EQ(web::classify(error), c.failure) << g_quark_to_string(c.domain) << " " << c.code;
+      EXPECT_EQ(web::classify(error.get()), c.failure) << g_quark_to_string(c.domain) << " " << c.code;
     }
-    g_error_free(error);
   }
   EXPECT_EQ(web::relevance(nullptr), web::ErrorRelevance::Ignore);
 }
@@ -81,10 +82,10 @@ TEST(LoadFailure, ThroughAProxyAFailedConnectionIsTheProxys) {
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, LoadFailure::Other, LoadFailure::Other},
   };
   for (const auto& c : cases) {
-    GError* error = g_error_new_literal(c.domain, c.code, "x");
-    EXPECT_EQ(web::classify(error, false), c.direct) << g_quark_to_string(c.domain) << " " << c.code;
-    EXPECT_EQ(web::classify(error, true), c.throughProxy) << g_quark_to_string(c.domain) << " " << c.code;
-    g_error_free(error);
+    platform::GErrorHolder error;
+    g_set_error_literal(error.out(), c.domain, c.code, "x");
+    EXPECT_EQ(web::classify(error.get(), false), c.direct) << g_quark_to_string(c.domain) << " " << c.code;
+    EXPECT_EQ(web::classify(error.get(), true), c.throughProxy) << g_quark_to_string(c.domain) << " " << c.code;
   }
   EXPECT_TRUE(web::retriesAutomatically(LoadFailure::Proxy));
 }

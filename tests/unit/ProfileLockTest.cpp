@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "TempFolder.h"
 #include "platform/ProfileLock.h"
 
 namespace {
@@ -15,14 +16,9 @@ using Outcome = platform::ProfileLock::Outcome;
 
 class ProfileLockTest : public testing::Test {
  protected:
-  void SetUp() override {
-    gchar* made = g_dir_make_tmp("profile-lock-XXXXXX", nullptr);
-    ASSERT_NE(made, nullptr);
-    root = made;
-    g_free(made);
-  }
-  void TearDown() override { std::filesystem::remove_all(root); }
-  std::string root;
+  void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
+  testsupport::TempFolder folder{"profile-lock-XXXXXX"};
+  const std::string root = folder.text();
 };
 
 TEST_F(ProfileLockTest, OneHolderAtATimeUntilItGoes) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "web/ClientSettings.h"
 #include "web/Notifications.h"
 #include "web/Shortcuts.h"
@@ -275,18 +276,14 @@ TEST(Zoom, StepsFromHalfToThreeTimes) {
 class SettingsFile : public testing::Test {
  protected:
   void SetUp() override {
-    gchar* dir = g_dir_make_tmp("shuolan-settings-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-    root_ = dir;
-    g_free(dir);
-    file_ = (root_ / "program" / "settings.ini").string();
+    ASSERT_FALSE(root_.path().empty());
+    file_ = (root_.path() / "program" / "settings.ini").string();
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
   void write(const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(file_).parent_path());
     std::ofstream(file_, std::ios::binary) << text;
   }
-  std::filesystem::path root_;
+  testsupport::TempFolder root_{"shuolan-settings-XXXXXX"};
   std::string file_;
 };
 

@@ -1,6 +1,5 @@
 // What the web-site caption opens, and the hand-over to the desktop's default browser.
 #include <glib/gstdio.h>
-#include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "TempFolder.h"
 #include "skin/UrlLabel.h"
 
 namespace {
@@ -46,10 +46,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SiteAddress,
 class DefaultBrowser : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    gchar* made = g_dir_make_tmp("shuolan-opener-XXXXXX", nullptr);
-    ASSERT_NE(made, nullptr);
-    root_ = made;
-    g_free(made);
+    folder_.emplace("shuolan-opener-XXXXXX");
+    ASSERT_FALSE(folder_->path().empty());
+    root_ = folder_->text();
     const std::string apps = root_ + "/data/applications", config = root_ + "/config";
     g_mkdir_with_parents(apps.c_str(), 0700);
     g_mkdir_with_parents(config.c_str(), 0700);
@@ -75,16 +74,8 @@ class DefaultBrowser : public testing::Test {
     Glib::setenv("XDG_CONFIG_DIRS", config);
   }
 
-  static void TearDownTestSuite() { removeTree(root_); }
+  static void TearDownTestSuite() { folder_.reset(); }
   void SetUp() override { g_remove(log_.c_str()); }
-
-  static void removeTree(const std::string& path) {
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-      Glib::Dir dir(path);
-      for (const std::string& name : dir) removeTree(path + "/" + name);
-    }
-    g_remove(path.c_str());
-  }
 
   // The addresses the recorder was given, once `count` of them have arrived (or after 10 s).
   static std::string opened(std::size_t count) {
@@ -98,6 +89,8 @@ class DefaultBrowser : public testing::Test {
     return text;
   }
 
+  // The suite's desktop: GIO reads it once, so every test of the suite shares it.
+  static inline std::optional<testsupport::TempFolder> folder_;
   static inline std::string root_, log_;
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "TempFolder.h"
 #include "platform/GObjectPtr.h"
 #include "web/WebEngine.h"
 
@@ -15,22 +16,15 @@ namespace {
 class WebEngineMemory : public testing::Test {
  protected:
   void SetUp() override {
-    gchar* dir = g_dir_make_tmp("shuolan-webengine-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-    root = dir;
-    g_free(dir);
+    ASSERT_FALSE(folder.path().empty());
     web::Profile profile;
     profile.programName = "webengine-test";
     engine = std::make_unique<web::WebEngine>(
         "WebEngine", profile, web::WebEngineFolders{root + "/data", root + "/cache", root + "/settings.ini"});
   }
-  void TearDown() override {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-
-  std::string root;
+  // The folder outlives the engine that writes in it.
+  testsupport::TempFolder folder{"shuolan-webengine-XXXXXX"};
+  const std::string root = folder.text();
   std::unique_ptr<web::WebEngine> engine;
 };
 
