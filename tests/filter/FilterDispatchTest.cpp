@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/ProductFromBuild.h"
+#include "platform/GLibPtr.h"
+#include "platform/GObjectPtr.h"
 #include "ui/Application.h"
 #include "web/WebBrowser.h"
 #include "windows/Main/BrowserInputFilter.h"
@@ -92,13 +94,10 @@ std::string describe(const std::vector<SeenButton>& seen) {
 class ButtonLog {
  public:
   explicit ButtonLog(GtkWidget* widget) : widget_(GTK_WIDGET(g_object_ref(widget))) {
-    g_signal_connect(widget_, "button-press-event", G_CALLBACK(&ButtonLog::record), this);
-    g_signal_connect(widget_, "button-release-event", G_CALLBACK(&ButtonLog::record), this);
+    g_signal_connect(widget_.get(), "button-press-event", G_CALLBACK(&ButtonLog::record), this);
+    g_signal_connect(widget_.get(), "button-release-event", G_CALLBACK(&ButtonLog::record), this);
   }
-  ~ButtonLog() {
-    g_signal_handlers_disconnect_by_data(widget_, this);
-    g_object_unref(widget_);
-  }
+  ~ButtonLog() { g_signal_handlers_disconnect_by_data(widget_.get(), this); }
   ButtonLog(const ButtonLog&) = delete;
   ButtonLog& operator=(const ButtonLog&) = delete;
 
@@ -109,7 +108,7 @@ class ButtonLog {
     static_cast<ButtonLog*>(self)->seen.push_back({e->type, e->button, e->window});
     return FALSE;  // the widget still gets the event
   }
-  GtkWidget* widget_;
+  platform::GObjectPtr<GtkWidget> widget_;
 };
 
 const char* typeName(GdkEventType t) {
@@ -273,11 +272,12 @@ TEST_F(MainWindow, EveryOtherButtonEventIsDispatchedToItsWindow) {
 // Queues a key press and release for a toplevel, which GTK hands to its focus widget.
 void putKey(GdkWindow* toplevel, guint keyval, GdkModifierType state) {
   GdkDisplay* display = gdk_window_get_display(toplevel);
-  GdkKeymapKey* keys = nullptr;
+  GdkKeymapKey* found = nullptr;
   gint count = 0;
   // Key bindings match the hardware key code, so it must be the one the server's keymap uses.
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count))
-      << "no key for keyval " << keyval;
+  const bool known = gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &found, &count);
+  const std::unique_ptr<GdkKeymapKey[], platform::GFree> keys(found);
+  ASSERT_TRUE(known) << "no key for keyval " << keyval;
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
     GdkEvent* e = gdk_event_new(type);
     e->key.window = GDK_WINDOW(g_object_ref(toplevel));
@@ -291,7 +291,6 @@ void putKey(GdkWindow* toplevel, guint keyval, GdkModifierType state) {
     gdk_display_put_event(display, e);
     gdk_event_free(e);
   }
-  g_free(keys);
 }
 
 // Counts the engine's context-menu requests (the views' "context-menu" signal), whoever answers them.
@@ -318,8 +317,8 @@ class ContextMenuRequests {
 // The menu on screen, if any: a menu in a popup window, or a popover inside a toplevel.
 GtkWidget* shownMenu() {
   GtkWidget* shown = nullptr;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* l = toplevels; l; l = l->next) {
+  const platform::GListPtr toplevels(gtk_window_list_toplevels());
+  for (GList* l = toplevels.get(); l; l = l->next) {
     GtkWidget* top = GTK_WIDGET(l->data);
     if (!gtk_widget_get_mapped(top)) continue;
     gtk_container_forall(
@@ -330,7 +329,6 @@ GtkWidget* shownMenu() {
         },
         &shown);
   }
-  g_list_free(toplevels);
   return shown;
 }
 

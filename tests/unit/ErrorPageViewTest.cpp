@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LoopSupport.h"
+#include "platform/GObjectPtr.h"
 #include "web/WebBrowser.h"
 
 namespace {
@@ -17,15 +18,13 @@ using testsupport::runUntil;
 
 // An address on this machine where nothing listens: a port that was free a moment ago.
 std::string refusedAddress() {
-  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
-  g_socket_bind(socket, any, FALSE, nullptr);
-  GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
-  const guint16 port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-  for (gpointer object : {static_cast<gpointer>(bound), static_cast<gpointer>(any), static_cast<gpointer>(loopback),
-                          static_cast<gpointer>(socket)})
-    g_object_unref(object);
+  const auto socket =
+      platform::adoptGObject(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr));
+  const auto loopback = platform::adoptGObject(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  const auto any = platform::adoptGObject(g_inet_socket_address_new(loopback.get(), 0));
+  g_socket_bind(socket.get(), any.get(), FALSE, nullptr);
+  const auto bound = platform::adoptGObject(g_socket_get_local_address(socket.get(), nullptr));
+  const guint16 port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound.get()));
   return "http://127.0.0.1:" + std::to_string(port) + "/console";
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/GLibPtr.h"
+#include "platform/GObjectPtr.h"
 #include "platform/MessageLanguage.h"
 
 namespace {
@@ -64,21 +66,20 @@ const Text kTexts[] = {
   if (!std::setlocale(LC_ALL, "")) fail("the environment names a locale that does not exist");
   translationsFollow("from the environment");
 
-  // A program started for the user gets the desktop's variables back.
-  GAppLaunchContext* context = g_app_launch_context_new();
-  platform::keepDesktopLanguage(context);
-  gchar** launched = g_app_launch_context_get_environment(context);
-  for (const char* name : kLocaleVariables) {
-    const char* desktop = nullptr;
-    for (const Variable& v : c.desktop)
-      if (std::strcmp(v.name, name) == 0) desktop = v.value;
-    const char* got = g_environ_getenv(launched, name);
-    if (g_strcmp0(got, desktop) != 0)
-      fail(std::string("a launched program gets ") + name + "=" + (got ? got : "(none)") + " instead of " +
-           (desktop ? desktop : "(none)"));
-  }
-  g_strfreev(launched);
-  g_object_unref(context);
+  {  // A program started for the user gets the desktop's variables back.
+    const auto context = platform::adoptGObject(g_app_launch_context_new());
+    platform::keepDesktopLanguage(context.get());
+    const platform::GStrvPtr launched(g_app_launch_context_get_environment(context.get()));
+    for (const char* name : kLocaleVariables) {
+      const char* desktop = nullptr;
+      for (const Variable& v : c.desktop)
+        if (std::strcmp(v.name, name) == 0) desktop = v.value;
+      const char* got = g_environ_getenv(launched.get(), name);
+      if (g_strcmp0(got, desktop) != 0)
+        fail(std::string("a launched program gets ") + name + "=" + (got ? got : "(none)") + " instead of " +
+             (desktop ? desktop : "(none)"));
+    }
+  }  // freed here: exit leaves no scope
   std::exit(0);
 }
 

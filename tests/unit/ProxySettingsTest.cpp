@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/GObjectPtr.h"
 #include "web/ProxySettings.h"
 
 namespace {
@@ -161,15 +162,15 @@ TEST(ProxySettings, TheDesktopsProxyIsFoundInTheBackgroundAndNotToldOnceCancelle
   g_unsetenv("XDG_CURRENT_DESKTOP");
   g_setenv("http_proxy", "http://front-desk:pa55w0rd@10.9.8.7:3128", TRUE);
   g_setenv("no_proxy", "intra.example", TRUE);
-  GCancellable* cancelled = g_cancellable_new();
-  g_cancellable_cancel(cancelled);
-  GCancellable* open = g_cancellable_new();
+  const auto cancelled = platform::adoptGObject(g_cancellable_new());
+  g_cancellable_cancel(cancelled.get());
+  const auto open = platform::adoptGObject(g_cancellable_new());
   std::optional<std::string> told, vendor, intra;
-  web::findProxyFor(web::ProxySettings{}, "http://wx.vendor.example/", cancelled,
+  web::findProxyFor(web::ProxySettings{}, "http://wx.vendor.example/", cancelled.get(),
                     [&](const std::string& proxy) { told = proxy; });
-  web::findProxyFor(web::ProxySettings{}, "http://wx.vendor.example/", open,
+  web::findProxyFor(web::ProxySettings{}, "http://wx.vendor.example/", open.get(),
                     [&](const std::string& proxy) { vendor = proxy; });
-  web::findProxyFor(web::ProxySettings{}, "http://intra.example/", open,
+  web::findProxyFor(web::ProxySettings{}, "http://intra.example/", open.get(),
                     [&](const std::string& proxy) { intra = proxy; });
   EXPECT_TRUE(iterateUntil([&] { return vendor && intra; }));
   while (g_main_context_iteration(nullptr, FALSE)) {
@@ -177,8 +178,6 @@ TEST(ProxySettings, TheDesktopsProxyIsFoundInTheBackgroundAndNotToldOnceCancelle
   EXPECT_EQ(vendor, "10.9.8.7:3128");
   EXPECT_EQ(intra, "");
   EXPECT_EQ(told, std::nullopt);
-  g_object_unref(cancelled);
-  g_object_unref(open);
   g_unsetenv("http_proxy");
   g_unsetenv("no_proxy");
 }

@@ -30,18 +30,17 @@ constexpr const char* kWatcherXml = R"xml(<node><interface name="org.kde.StatusN
 class Desktop : public testing::Test {
  protected:
   void SetUp() override {
-    GError* error = nullptr;
-    program.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    ASSERT_TRUE(program) << error->message;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    ASSERT_TRUE(address) << error->message;
+    platform::GErrorHolder error;
+    program.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+    ASSERT_TRUE(program) << error.message();
+    const platform::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+    ASSERT_TRUE(address) << error.message();
     desktop.reset(g_dbus_connection_new_for_address_sync(
-        address,
+        address.get(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error));
-    g_free(address);
-    ASSERT_TRUE(desktop) << error->message;
+        nullptr, nullptr, error.out()));
+    ASSERT_TRUE(desktop) << error.message();
   }
   void TearDown() override {
     stopWatcher();
@@ -51,7 +50,7 @@ class Desktop : public testing::Test {
   // A call of the desktop's to the program, as a tray makes it.
   struct Answer {
     bool done = false;
-    GVariant* reply = nullptr;
+    GVariantPtr reply;
     std::string error;
   };
   // The desktop asks the program; the loop runs until the answer (or error) came.
@@ -63,9 +62,9 @@ class Desktop : public testing::Test {
         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
         [](GObject* bus, GAsyncResult* result, gpointer data) {
           std::unique_ptr<std::shared_ptr<Answer>> a(static_cast<std::shared_ptr<Answer>*>(data));
-          GError* e = nullptr;
-          (*a)->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &e);
-          if (e) (*a)->error = e->message, g_error_free(e);
+          platform::GErrorHolder e;
+          (*a)->reply.reset(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, e.out()));
+          if (e) (*a)->error = e.message();
           (*a)->done = true;
         },
         new std::shared_ptr<Answer>(answer));
@@ -73,7 +72,7 @@ class Desktop : public testing::Test {
     EXPECT_TRUE(runUntil([&] { return asked->done; })) << method << " got no answer";
     if (error) *error = asked->error;
     EXPECT_TRUE(asked->reply || error) << method << ": " << asked->error;
-    return GVariantPtr(asked->reply);
+    return std::move(asked->reply);
   }
 
   GVariantPtr itemProperty(const char* name) {
@@ -87,8 +86,8 @@ class Desktop : public testing::Test {
 
   // A watcher that keeps the services registered with it.
   void startWatcher() {
-    GError* error = nullptr;
-    watcherNode.reset(g_dbus_node_info_new_for_xml(kWatcherXml, &error));
+    platform::GErrorHolder error;
+    watcherNode.reset(g_dbus_node_info_new_for_xml(kWatcherXml, error.out()));
     static const GDBusInterfaceVTable vtable{
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
            GDBusMethodInvocation* invocation, gpointer self) {
@@ -101,8 +100,8 @@ class Desktop : public testing::Test {
         nullptr,
         {}};
     watcherObject = g_dbus_connection_register_object(desktop.get(), "/StatusNotifierWatcher",
-                                                      watcherNode->interfaces[0], &vtable, this, nullptr, &error);
-    ASSERT_NE(watcherObject, 0u) << error->message;
+                                                      watcherNode->interfaces[0], &vtable, this, nullptr, error.out());
+    ASSERT_NE(watcherObject, 0u) << error.message();
     watcherName = g_bus_own_name_on_connection(desktop.get(), kWatcher, G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
                                                nullptr, nullptr);
   }
@@ -184,12 +183,12 @@ TEST_F(Desktop, TheTrayReadsTheIconTitleTooltipAndStatus) {
   gint32 width = 0, height = 0;
   GVariant* bytes = nullptr;
   g_variant_get_child(pixmaps.get(), 0, "(ii@ay)", &width, &height, &bytes);
+  const GVariantPtr ownedBytes(bytes);
   gsize size = 0;
-  const auto* data = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &size, 1));
+  const auto* data = static_cast<const guint8*>(g_variant_get_fixed_array(ownedBytes.get(), &size, 1));
   EXPECT_EQ(std::vector<guint8>(data, data + size), (std::vector<guint8>{128, 255, 0, 0, 255, 0, 0, 255}));
   EXPECT_EQ(width, 2);
   EXPECT_EQ(height, 1);
-  g_variant_unref(bytes);
 
   item.setToolTip("测试", "2 条未读消息");
   item.setNeedsAttention(true);
@@ -228,19 +227,19 @@ TEST_F(Desktop, TheMenuListsItsItemsAndRunsTheChosenOneAfterAnswering) {
   ASSERT_TRUE(layout);
   GVariantIter* children = nullptr;
   g_variant_get(layout.get(), "(u(ia{sv}av))", nullptr, nullptr, nullptr, &children);
+  const platform::GVariantIterPtr ownedChildren(children);
   std::vector<std::pair<int, std::string>> items;
-  GVariant* child = nullptr;
-  while (g_variant_iter_next(children, "v", &child)) {
+  GVariant* next = nullptr;
+  while (g_variant_iter_next(children, "v", &next)) {
+    const GVariantPtr child(next);
     gint32 id = 0;
     const gchar* label = nullptr;
     GVariant* props = nullptr;
-    g_variant_get(child, "(i@a{sv}av)", &id, &props, nullptr);
+    g_variant_get(child.get(), "(i@a{sv}av)", &id, &props, nullptr);
+    const GVariantPtr ownedProps(props);
     g_variant_lookup(props, "label", "&s", &label);
     items.emplace_back(id, label ? label : "");
-    g_variant_unref(props);
-    g_variant_unref(child);
   }
-  g_variant_iter_free(children);
   // An underscore would mark a mnemonic: a literal one is doubled.
   EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{1, "显示主窗口"}, {2, "save__as"}}));
 
@@ -288,6 +287,7 @@ TEST_F(Desktop, TheDockHearsTheBadgeOfTheDesktopEntryOnceForEachChange) {
     const gchar* uri = nullptr;
     GVariant* props = nullptr;
     g_variant_get(h.parameters.get(), "(&s@a{sv})", &uri, &props);
+    const GVariantPtr ownedProps(props);
     EXPECT_STREQ(uri, "application://example.Test.desktop");
     Shown s{};
     g_variant_lookup(props, "count", "x", &s.count);
@@ -296,7 +296,6 @@ TEST_F(Desktop, TheDockHearsTheBadgeOfTheDesktopEntryOnceForEachChange) {
     g_variant_lookup(props, "progress", "d", &s.progress);
     g_variant_lookup(props, "progress-visible", "b", &s.progressVisible);
     shown.push_back(s);
-    g_variant_unref(props);
   }
   EXPECT_EQ(shown,
             (std::vector<Shown>{{3, true, true, 0.5, true}, {1, true, false, 0, false}, {0, false, false, 0, false}}));
