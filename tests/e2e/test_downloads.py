@@ -108,6 +108,17 @@ class DownloadCase(WebTestCase):
     def texts(self, app):
         return [n["name"] or n["text"] for n in self.heard(app) if n["showing"]]
 
+    def name_file(self, app, dialog, name):
+        """Puts name in the save dialog's name field, replacing what is there. GTK selects the suggested name's
+        stem only once the new dialog has settled, which on a slow machine comes after the first keys and turns
+        them into a different name; so the keys are sent again until the field holds exactly name."""
+        def typed():
+            self.display.key("ctrl+a", dialog)
+            self.display.type(name, dialog)
+            return h.wait_until(lambda: name in self.texts(app), 3, 0.2)
+
+        self.assertTrue(h.wait_until(typed, 20, 0), f"the name field never held {name!r}" + self.diag())
+
 
 class DownloadTest(DownloadCase):
 
@@ -221,8 +232,8 @@ class DownloadTest(DownloadCase):
             self.save_with(main, "dl", "Return")
             self.part_reaches("report (1).txt", HALF)
             # A name another download is writing cannot be chosen: the user is told and offered a free one.
-            dialog = self.save_with(main, "dl", "ctrl+a")
-            d.type("report.txt", dialog)
+            dialog = self.save_with(main, "dl")
+            self.name_file(app, dialog, "report.txt")
             d.key("Return", dialog)
             busy = self.window("MessageBox", 5, title=DIALOG_TITLE)
             self.assertIn("另一个下载正在保存为“report.txt”，请换一个文件名。", self.texts(app))
