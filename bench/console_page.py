@@ -215,10 +215,7 @@ class Console:
 
     def soaks(self):
         count = int(os.environ.get("BENCH_SOAKS") or 1)
-        steps = int(os.environ.get("BENCH_SOAK_STEPS") or 1000)
-        # The leaking fixture grows by gigabytes in minutes in both engines (6 GiB within five minutes of a loop
-        # of 1,000): its loop is 120 unless asked otherwise.
-        leak_steps = int(os.environ.get("BENCH_SOAK_LEAK_STEPS") or min(steps, 120))
+        steps, leak_steps = soak_steps()
         if count <= 0 or steps <= 0:
             return
         # BENCH_SOAK_PROGRAMS (e.g. "ours") soaks only those; BENCH_SOAK_LEAK_STEPS=0 leaves the leaking fixture out.
@@ -295,6 +292,14 @@ class Console:
             writer = csv.writer(f)
             writer.writerow(["program", "fixture", "soak", "seconds", "pss_mib"])
             writer.writerows(self.soak_samples)
+
+
+def soak_steps():
+    """(steady fixture's loop, leaking fixture's loop): BENCH_SOAK_STEPS (1000) and BENCH_SOAK_LEAK_STEPS. The
+    leaking fixture grows by gigabytes in minutes in both engines (6 GiB within five minutes of a loop of 1,000):
+    its loop is 120 unless asked otherwise."""
+    steps = int(os.environ.get("BENCH_SOAK_STEPS") or 1000)
+    return steps, int(os.environ.get("BENCH_SOAK_LEAK_STEPS") or min(steps, 120))
 
 
 def soak_fixtures():

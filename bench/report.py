@@ -9,7 +9,7 @@ import statistics
 import subprocess
 from pathlib import Path
 
-from console_page import FIXTURES, PARTS, SOAK_PROGRAMS, STEPS
+from console_page import FIXTURES, PARTS, SOAK_PROGRAMS, STEPS, soak_steps
 from login_page import PROGRAMS
 from session import QUIET_LOAD, QUIET_WAIT_S, ROLES, log
 from support.procs import read  # noqa: E402 (session puts tests/ on the path)
@@ -494,8 +494,7 @@ def console_markdown(session, summary):
     lines += ["", "### PSS by process role, MiB (median; anonymous / file-backed)", ""] + roles_table(summary)
     soak = soak_table(summary)
     if len(soak) > 2:
-        steps = os.environ.get("BENCH_SOAK_STEPS") or "1000"
-        leak_steps = os.environ.get("BENCH_SOAK_LEAK_STEPS") or str(min(int(steps), 120))  # console_page.soaks()'s
+        steps, leak_steps = soak_steps()
         if leak_steps != steps:
             steps = f"{steps} (leaking fixture: {leak_steps})"
         lines += ["", "## Soak", "",
