@@ -22,6 +22,7 @@ constexpr double kSame = 0.001;  // levels this close are the same step
 constexpr const char* kViewGroup = "view";
 constexpr const char* kNotificationGroup = "notifications";
 constexpr const char* kProxyGroup = "proxy";
+constexpr const char* kWindowGroup = "window";
 
 // How the proxy's mode and kind are written in the file.
 constexpr std::array<std::pair<ProxyMode, const char*>, 3> kModeNames{
@@ -90,6 +91,18 @@ void ClientSettings::setProxy(const ProxySettings& proxy) {
   save();
 }
 
+void ClientSettings::setAccounts(const AccountList& accounts) {
+  if (accounts == accounts_) return;
+  accounts_ = accounts;
+  save();
+}
+
+void ClientSettings::setCloseToTray(bool on) {
+  if (on == closeToTray_) return;
+  closeToTray_ = on;
+  save();
+}
+
 void ClientSettings::load() {
   std::error_code failed;
   const std::uintmax_t size = std::filesystem::file_size(file_, failed);
@@ -132,6 +145,10 @@ void ClientSettings::load() {
                            file_.c_str(), static_cast<size_t>(refused), firstRefused, refused > 1 ? ", ..." : "");
   }
   loadProxy(keys.get());
+  std::vector<std::string> problems;
+  accounts_.load(keys.get(), problems);
+  for (const auto& problem : problems) platform::logWarning("settings file %s: %s", file_.c_str(), problem.c_str());
+  closeToTray_ = g_key_file_get_boolean(keys.get(), kWindowGroup, "close-to-tray", nullptr);
 }
 
 void ClientSettings::loadProxy(GKeyFile* keys) {
@@ -179,6 +196,8 @@ void ClientSettings::save() const {
       if (!bypass.empty()) g_key_file_set_string_list(keys.get(), kProxyGroup, "bypass", bypass.data(), bypass.size());
     }
   }
+  accounts_.save(keys.get());
+  if (closeToTray_) g_key_file_set_boolean(keys.get(), kWindowGroup, "close-to-tray", TRUE);
   const std::string folder = std::filesystem::path(file_).parent_path().string();
   platform::GErrorHolder error;
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 ||

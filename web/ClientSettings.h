@@ -1,16 +1,18 @@
 #pragma once
 // The program's own small settings file, $XDG_CONFIG_HOME/<program>/settings.ini: the page zoom,
-// the origins allowed to show notifications and the proxy. Written atomically (a whole new file renamed over the
-// old one) whenever a value changes; a missing file means the defaults, and a file that cannot be
-// read, makes no sense or is larger than a settings file ever grows is ignored with one line in the
-// log. The file is the user's to edit, and anyone's who can write to the user's folders: the
-// origins it lists count only where the site policy allows notifications.
+// the origins allowed to show notifications and the proxy (an account's own file holds its own),
+// and, in the program's file only, its accounts and whether closing a window hides it in the tray. Written atomically
+// (a whole new file renamed over the old one) whenever a value changes; a missing file means the defaults, and a file
+// that cannot be read, makes no sense or is larger than a settings file ever grows is ignored with one line in the log.
+// The file is the user's to edit, and anyone's who can write to the user's folders: the origins it lists count only
+// where the site policy allows notifications.
 #include <glib.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "web/AccountList.h"
 #include "web/ProxySettings.h"
 #include "web/SitePolicy.h"
 
@@ -44,6 +46,14 @@ class ClientSettings {
   // Takes settings that passed checkProxy; the file is written when they differ.
   void setProxy(const ProxySettings& proxy);
 
+  const AccountList& accounts() const { return accounts_; }
+  // The file is written when the list differs.
+  void setAccounts(const AccountList& accounts);
+
+  // 关闭时最小化到托盘: closing a window hides it in the tray (off by default).
+  bool closeToTray() const { return closeToTray_; }
+  void setCloseToTray(bool on);
+
  private:
   void load();
   void loadProxy(GKeyFile* keys);
@@ -54,6 +64,8 @@ class ClientSettings {
   double zoom_ = 1.0;
   std::vector<std::string> notifyingOrigins_;
   ProxySettings proxy_;
+  AccountList accounts_;
+  bool closeToTray_ = false;
 };
 
 }  // namespace web
