@@ -3,11 +3,13 @@
 #include <glib/gstdio.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
+#include "web/AccountList.h"
 #include "web/DownloadNotices.h"
 #include "web/WebKitBoxedPtr.h"
 
@@ -79,6 +81,17 @@ std::string describe(const ProxySettings& proxy) {
 WebEngineFolders WebEngineFolders::forProgram(const std::string& program) {
   return {platform::userDataFolder(program) + "/webkit", platform::userCacheFolder(program) + "/webkit",
           ClientSettings::fileForProgram(program)};
+}
+
+std::vector<std::string> accountFolders(const std::string& program, const std::string& id) {
+  if (!isAccountFolderId(id)) throw std::invalid_argument("not an account's folder: " + id);
+  return {platform::userDataFolder(program) + "/accounts/" + id,
+          platform::userCacheFolder(program) + "/accounts/" + id};
+}
+
+WebEngineFolders WebEngineFolders::forAccount(const std::string& program, const std::string& id) {
+  const std::vector<std::string> roots = accountFolders(program, id);
+  return {roots[0] + "/webkit", roots[1] + "/webkit", roots[0] + "/settings.ini"};
 }
 
 std::string engineVersion() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/GObjectPtr.h"
 #include "ui/Component.h"
@@ -26,7 +27,14 @@ struct WebEngineFolders {
   std::string settings;  // the program's own settings file (zoom, notifications)
   // The program's folders under the user's XDG data and cache directories.
   static WebEngineFolders forProgram(const std::string& program);
+  // An account's (other than the first), inside its own folders (accountFolders); `id` is one the
+  // program made (web::isAccountFolderId), never the user's name.
+  static WebEngineFolders forAccount(const std::string& program, const std::string& id);
 };
+
+// The folders that hold everything of an account other than the first, its settings included:
+// accounts/<id> in the program's data folder and in its cache folder.
+std::vector<std::string> accountFolders(const std::string& program, const std::string& id);
 
 // A component of the application object: the browsers of every window share it, and it is
 // started only when the first of them is created.

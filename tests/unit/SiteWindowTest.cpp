@@ -21,7 +21,8 @@ class SiteWindow : public testing::Test {
     ASSERT_EQ(ui::Application::current(), nullptr);
     main = std::make_unique<windows::MainWindow>(app::product());
     opener = &main->component<web::WebBrowser>("WebBrowser1");
-    siteWindow = std::make_unique<windows::SiteWindow>(app::product(), *opener, main->window(), [this] { ++closed; });
+    siteWindow =
+        std::make_unique<windows::SiteWindow>(app::product(), *opener, main->window(), "", [this] { ++closed; });
   }
   void TearDown() override {
     siteWindow.reset();

@@ -13,6 +13,7 @@
 #include "web/WebEngine.h"
 #include "windows/Base/HeaderBand.h"
 #include "windows/Base/KeptInventory.h"
+#include "windows/Main/AccountWindows.h"
 #include "windows/Main/BrowserInputFilter.h"
 #include "windows/Main/SiteDataCommands.h"
 #include "windows/Main/SiteWindow.h"
@@ -26,8 +27,9 @@ extern "C" windows::MainWindowInterface* main_window_create(ui::Component* owner
 namespace windows {
 namespace {
 
-// The engine of the application's browsers; none without an application object (tests).
-const web::WebEngine* engineOf(const Product& product) {
+// The account's engine, else the application's; none without an application object (tests).
+web::WebEngine* engineOf(const Product& product, web::WebEngine* account) {
+  if (account) return account;
   auto* app = ui::Application::current();
   return app ? &web::WebEngine::of(*app, product.web) : nullptr;
 }
@@ -55,18 +57,29 @@ skin::SkinFrameSettings skinSettings(const Product& product) {
 
 }  // namespace
 
-MainWindow::MainWindow(const Product& product)
+MainWindow::MainWindow(const Product& product, AccountSeat seat)
     : BaseWindow("frmMain", formSettings(), product),
+      seat_(std::move(seat)),
+      engine_(engineOf(product, seat_.engine)),
       frame_(skin::addFrame(*this, "suiMDIForm1", skinSettings(product))),
       headerBand_(addHeaderBand(*this, {0, 49, 789, 79}, 4)),
       statusBar_(placeStatusBar()),
       browser_(placePageArea()),
-      attention_(window(), engineOf(product)) {
+      attention_(window(), engine_) {
   placeContactPanel();
   placeWindowCommands(*this);
+  // The first account's window keeps the others'; theirs are its seats.
+  if (!seat_.engine && engine_) {
+    accounts_ = std::make_unique<AccountWindows>(this->product(), *this, *engine_);
+    seat_.addCommands = [this](skin::SkinFrame& frame, Gtk::Window& window) { accounts_->addCommands(frame, window); };
+    seat_.close = [this](ui::CloseAction& action) { accounts_->close(web::kFirstAccount, action); };
+    seat_.name = accounts_->list().find(web::kFirstAccount)->name;
+  }
+  showAccountName(seat_.name);
   // The window menu's tools, in their order above 关闭.
   addFindCommand(frame_, browser_);
   addSiteDataCommands();
+  if (seat_.addCommands) seat_.addCommands(frame_, window());
   addProgramCommands(frame_, window(), this->product());
   keepRightButtonFromPage(*this, browser_);
   // The page loads while the window is hidden, already at the size it will be shown at.
@@ -80,19 +93,16 @@ skin::StatusBar& MainWindow::placeStatusBar() {
 }
 
 void MainWindow::addSiteDataCommands() {
-  auto* app = ui::Application::current();
-  if (!app) return;  // no engine of the program's own to clear
-  own<SiteDataCommands>(frame_, window(), browser_, web::WebEngine::of(*app, product().web), product().startUrl,
-                        [this] {
-                          for (auto& siteWindow : siteWindows_) siteWindow->close();
-                        });
+  if (!engine_) return;  // no engine of the program's own to clear
+  own<SiteDataCommands>(frame_, window(), browser_, *engine_, product().startUrl, [this] {
+    for (auto& siteWindow : siteWindows_) siteWindow->close();
+  });
 }
 
 web::WebBrowser& MainWindow::placePageArea() {
   // The watermark lies beneath the browser, which covers it.
   place<ui::Picture>(client(), {0, 128, 789, 628}, ui::Align::Client, -1, "Image1", product().pictures.background);
-  auto& browser =
-      place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1", engineOf(product()));
+  auto& browser = place<web::WebBrowser>(client(), {0, 128, 789, 628}, ui::Align::Client, 1, "WebBrowser1", engine_);
   // Neither the mouse nor the keyboard (Menu key, Shift+F10) opens the engine's menu in this window.
   browser.setContextMenuEnabled(false);
   browser.openWindow = [this](web::WebBrowser& opener) { return openSiteWindow(opener); };
@@ -121,7 +131,7 @@ void MainWindow::placeContactPanel() {
 }
 
 web::WebBrowser* MainWindow::openSiteWindow(web::WebBrowser& opener) {
-  auto siteWindow = std::make_unique<SiteWindow>(product(), opener, window(), [this] {
+  auto siteWindow = std::make_unique<SiteWindow>(product(), opener, window(), seat_.name, [this] {
     // Freed from the main loop: the close may come from inside the window's own handlers.
     if (!siteWindowRelease_.connected())
       siteWindowRelease_ = Glib::signal_idle().connect([this] {
@@ -138,10 +148,29 @@ void MainWindow::releaseClosedSiteWindows() {
 }
 
 MainWindow::~MainWindow() {
-  // The site's windows go with the main window, before the browser they were opened from.
+  // The other accounts' windows go first, then the site's windows, before the browser they were
+  // opened from.
+  accounts_.reset();
   siteWindowRelease_.disconnect();
   siteWindows_.clear();
   destroyComponents();
+}
+
+void MainWindow::takeOver() {
+  bringToFront();
+  if (accounts_) accounts_->reopen();
+}
+
+sigc::signal<void(const DesktopIndicators&)>& MainWindow::signalIndicators() {
+  return accounts_ ? accounts_->signalIndicators() : attention_.signalChanged();
+}
+
+void MainWindow::showAccountName(const std::string& name) {
+  seat_.name = name;
+  const std::string& caption = product().caption;
+  const std::string shown = web::shownAccountName(name);
+  frame_.setCaption(shown.empty() ? caption : caption + " - " + shown);
+  window().set_title(shown.empty() ? product().title : caption + " - " + shown);
 }
 
 void MainWindow::reopenStartPage() {
@@ -149,22 +178,32 @@ void MainWindow::reopenStartPage() {
 }
 
 void MainWindow::requestClose() {
+  if (accounts_) {
+    accounts_->exit();
+    return;
+  }
   bringToFront();
   close();
 }
 
 void MainWindow::onCloseRequest(ui::CloseAction& action) {
+  if (seat_.close)
+    seat_.close(action);
+  else
+    askToExit(action);
+}
+
+void MainWindow::askToExit(ui::CloseAction& action, std::optional<std::string> downloads) {
   // One question at a time: the tray's menu can ask again while it is open.
   if (asking_) {
     action = ui::CloseAction::None;
     return;
   }
   auto* app = ui::Application::current();  // the running downloads stand beneath the question
-  const web::WebEngine* engine = engineOf(product());
-  const std::string downloads = engine ? web::runningDownloadsNote(engine->downloads().running()) : "";
+  if (!downloads) downloads = engine_ ? web::runningDownloadsNote(engine_->downloads().running()) : "";
   asking_ = true;
   const int answer =
-      ui::messageBox(&window(), "确实要退出系统吗？", "提示", ui::MB_YESNO | ui::MB_ICONINFORMATION, downloads);
+      ui::messageBox(&window(), "确实要退出系统吗？", "提示", ui::MB_YESNO | ui::MB_ICONINFORMATION, *downloads);
   asking_ = false;
   if (answer == ui::IDNO) {
     action = ui::CloseAction::None;

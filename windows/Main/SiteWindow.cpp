@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/DisplayText.h"
+#include "web/AccountList.h"
 #include "web/WebBrowser.h"
 #include "windows/Main/BrowserInputFilter.h"
 #include "windows/Main/WindowTools.h"
@@ -29,19 +30,21 @@ skin::SkinFrameSettings skinSettings(const Product& product) {
 
 }  // namespace
 
-SiteWindow::SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Window& centreOn,
+SiteWindow::SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Window& centreOn, std::string account,
                        std::function<void()> closed)
     : BaseWindow("frmPopup", formSettings(), product),
       frame_(skin::addFrame(*this, "suiForm1", skinSettings(product))),
       browser_(place<web::WebBrowser>(client(), {0, 20, kDefaultWidth, kDefaultHeight - 20}, ui::Align::Client, 0,
                                       "WebBrowser1", opener)),
       centreOn_(centreOn),
+      account_(web::shownAccountName(account)),
       closed_(std::move(closed)) {
   browser_.setContextMenuEnabled(false);
   browser_.onReadyToShow = [this](int width, int height) { appear(width, height); };
   browser_.onCloseRequest = [this] { close(); };
   browser_.onTitleChanged = [this](const std::string& title) { showTitle(title); };
   browser_.onFullScreen = [this](bool fullScreen) { frame_.titleBar().set_visible(!fullScreen); };
+  showTitle("");
   addFindCommand(frame_, browser_);
   keepRightButtonFromPage(*this, browser_);
   // Before the page: the key is the window's, whatever the page does with keys.
@@ -68,9 +71,11 @@ void SiteWindow::appear(int askedWidth, int askedHeight) {
 void SiteWindow::showTitle(const std::string& pageTitle) {
   // Text from the page: no control characters or direction overrides reach the desktop.
   const std::string title = platform::plainTitle(pageTitle.c_str());
-  const std::string& caption = product().caption;
+  // The account whose page opened the window says so: "朔岚微信软件 - 门店A - 打印预览", "打印预览 - 门店A".
+  const std::string caption = account_.empty() ? product().caption : product().caption + " - " + account_;
   frame_.setCaption(title.empty() ? caption : caption + " - " + title);
-  window().set_title(title.empty() ? product().title : title);
+  const std::string desktopTitle = title.empty() ? product().title : title;
+  window().set_title(account_.empty() ? desktopTitle : desktopTitle + " - " + account_);
 }
 
 bool SiteWindow::onKeyPress(GdkEventKey* event) {

@@ -23,9 +23,11 @@ class SiteWindow : public BaseWindow {
   static constexpr int kDefaultWidth = 800;
   static constexpr int kDefaultHeight = 600;
 
-  // `centreOn` is the window the new one is centred on; `closed` runs once the window has closed
-  // (its owner frees it later, outside the window's own handlers).
-  SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Window& centreOn, std::function<void()> closed);
+  // `centreOn` is the window the new one is centred on; `account` the name of the account whose
+  // page opened it ("" none), shown in its titles; `closed` runs once the window has closed (its
+  // owner frees it later, outside the window's own handlers).
+  SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Window& centreOn, std::string account,
+             std::function<void()> closed);
   ~SiteWindow() override;
 
   web::WebBrowser& browser() { return browser_; }
@@ -43,6 +45,7 @@ class SiteWindow : public BaseWindow {
   skin::SkinFrame& frame_;
   web::WebBrowser& browser_;
   Gtk::Window& centreOn_;
+  std::string account_;
   std::function<void()> closed_;
 };
 

@@ -1,0 +1,186 @@
+"""Several accounts side by side (多开): each account's window has a login and site data of its own, carries its name in
+its titles, closes on its own while others stay, opens again after a restart, and a removed account's folders go while
+nothing else does. One run of the program makes the accounts and a second one finds them again."""
+
+import json
+import time
+from pathlib import Path
+
+import harness as h
+from harness import WebTestCase
+
+NEW_ACCOUNT, MANAGE_ACCOUNTS, LOG_OUT = "w", "g", "l"  # the window menu's mnemonics
+NAME_TITLE, MANAGER_TITLE = "新建账号窗口", "账号管理"
+# The start page tells what the account kept (its cookies and local storage) and, when the test asks for it, makes
+# itself a login of both kinds; then it asks the server for /ping, so the server sees which cookies the account sends.
+SCRIPT = """
+  var before = {cookie: document.cookie, stored: localStorage.getItem('who')};
+  if (SET) { document.cookie = 'who=' + SET + '; max-age=3600; path=/'; localStorage.setItem('who', SET); }
+  report('state', null, {value: JSON.stringify(before)});
+  fetch('/ping?stored=' + (localStorage.getItem('who') || 'none'));
+"""
+
+
+def page(login):
+    return h.make_page(script=f"var SET = {json.dumps(login)};" + SCRIPT)
+
+
+class AccountsTest(WebTestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.logins = []  # the next start pages' logins, in order; then none
+        self.server.route("/", lambda req: req.send(200, page(self.logins.pop(0) if self.logins else None)))
+        self.server.route("/ping", self.server.static("", "text/plain"))
+        env = self.display.env()
+        self.data = Path(env["XDG_DATA_HOME"]) / h.APP_ID
+        self.cache = Path(env["XDG_CACHE_HOME"]) / h.APP_ID
+
+    def account_window(self, name, timeout=15):
+        return self.window(h.ROLE_MAIN, timeout, title=f"{h.CAPTION} - {name}")
+
+    def states(self, since, count=1):
+        """What the `count` start pages loaded at or after `since` found, in the order they told: [(cookie, stored)]."""
+        def told():
+            found = [r for r in self.server.reports if r["time"] >= since and r["type"] == "state"]
+            return found if len(found) >= count else None
+        got = h.wait_until(told, 15)
+        self.assertIsNotNone(got, f"not {count} start pages reported" + self.diag())
+        return [(json.loads(r["value"])["cookie"], json.loads(r["value"])["stored"]) for r in got[:count]]
+
+    def state(self, since):
+        return self.states(since)[0]
+
+    def reload(self, window):
+        """F5 in the window's page, once a click has given it the focus."""
+        since = time.monotonic()
+        self.display.activate(window)
+        x, y, w, height = self.browser_rect(window)
+        self.display.click(x + w // 2, y + height - 40)
+        clicked = self.server.wait_for_report(lambda r: r["time"] > since and r["type"] == "click", 5)
+        self.assertIsNotNone(clicked, "the page did not see the click that focuses it" + self.diag())
+        self.display.key("F5", window)
+
+    def ping(self, since):
+        """The start page's /ping at or after `since`: (what it had stored, the Cookie header)."""
+        hit = self.server._wait(lambda: self.server.requests, lambda r: r.time >= since and r.path == "/ping", 15)
+        self.assertIsNotNone(hit, "no /ping" + self.diag())
+        return hit.query["stored"][0], hit.headers.get("Cookie", "")
+
+    def new_account(self, window, name):
+        """新建账号窗口… from the window's menu with this name; returns the new window (showing its start page) and
+        how long after 确定 it was on screen with it."""
+        self.command(window, NEW_ACCOUNT)
+        dialog = self.window(title=NAME_TITLE, timeout=10)
+        self.display.type(name, dialog)
+        since = time.monotonic()
+        self.display.key("Return", dialog)
+        made = self.account_window(name)
+        self.wait_for_page(made)
+        return made, time.monotonic() - since
+
+    def command(self, window, mnemonic):
+        """A window menu's command, in this window: it comes to the front first (the accounts' windows lie over
+        each other)."""
+        self.display.activate(window)
+        self.choose_window_command(window, mnemonic)
+
+    def close(self, window):
+        self.display.activate(window)
+        self.display.click(*window.abs(*h.centre(h.titlebar_button_rect(window.w, 2, 0))))
+
+    def settings(self):
+        text = self.settings_file().read_text()
+        return {line.split(" ", 1)[1].rstrip("]"): text for line in text.splitlines() if line.startswith("[account ")}
+
+    def test_accounts_are_isolated_named_and_kept(self):
+        d = self.display
+        with self.launched(env={"NO_AT_BRIDGE": "0"}) as app:
+            main = self.to_main()
+            with self.subTest("an empty name is refused"):
+                self.command(main, NEW_ACCOUNT)
+                dialog = self.window(title=NAME_TITLE, timeout=10)
+                d.key("Return", dialog)
+                self.assertTrue(h.wait_until(lambda: any(
+                    n["text"] == "请输入账号的名称。" and n["showing"] for n in self.heard(app)), 10),
+                    "no word on the empty name" + self.diag())
+                d.key("Escape", dialog)
+                self.window(title=NAME_TITLE, viewable=False, timeout=5)
+
+            self.logins = ["A"]
+            since = time.monotonic()
+            a, shown_after = self.new_account(main, "门店A")
+            print(f"second account window on screen with its start page {shown_after * 1000:.0f} ms after 确定")
+            self.assertEqual(self.state(since), ("", None), "account A found another's data")
+            self.assertEqual(self.ping(since), ("A", "who=A"))
+
+            self.logins = ["B"]
+            since = time.monotonic()
+            b, _ = self.new_account(main, "门店B")
+            with self.subTest("B gets none of A's login"):
+                self.assertEqual(self.state(since), ("", None), "account B sees account A's cookie or storage")
+                first_request = next(r for r in self.server.requests_for("/") if r.time >= since)
+                self.assertNotIn("who=A", first_request.headers.get("Cookie", ""))
+                self.assertEqual(self.ping(since), ("B", "who=B"))
+
+            with self.subTest("the titles carry the names"):
+                self.assertEqual(len(d.viewable(h.ROLE_MAIN, f"{h.CAPTION} - 门店A")), 1, self.diag())
+                captions = [n["text"] or n["name"] for n in self.heard(app) if n["showing"]]
+                self.assertIn(f"{h.CAPTION} - 门店B", captions, "the skinned title bar does not name the account")
+
+            with self.subTest("退出登录 in B leaves A logged in"):
+                self.command(b, LOG_OUT)
+                since = time.monotonic()
+                d.key("Return", self.window(title=h.DIALOG_TITLE, timeout=10))
+                self.assertEqual(self.state(since), ("", None), "B is still logged in")
+                since = time.monotonic()
+                self.reload(a)
+                self.assertEqual(self.state(since), ("who=A", "A"), "A lost its login with B's")
+
+            with self.subTest("closing B leaves A, without the exit question"):
+                self.close(b)
+                # The question would stand before the window goes: its going away is the answer.
+                self.window(h.ROLE_MAIN, 10, title=f"{h.CAPTION} - 门店B", viewable=False)
+                self.assertEqual(d.viewable(title=h.DIALOG_TITLE), [], self.diag())
+                self.assertEqual(len(d.viewable(h.ROLE_MAIN, f"{h.CAPTION} - 门店A")), 1, self.diag())
+                accounts = self.settings()
+                self.assertIn("open=true", accounts["a1"].split("[account a2]")[0].split("[account a1]")[1])
+
+            with self.subTest("the first account's window closes on its own too; the last one asks"):
+                self.close(main)
+                self.window(h.ROLE_MAIN, 10, viewable=False)  # the first account's title is the program's
+                self.quit_through_the_exit_question(app, a)
+
+        with self.launched() as app:
+            since = time.monotonic()
+            main = self.to_main()
+            with self.subTest("A opens again after the restart, still logged in"):
+                a = self.account_window("门店A")
+                self.wait_for_page(a)
+                self.assertEqual(sorted(self.states(since, 2), key=str), [("", None), ("who=A", "A")],
+                                 "the first account and A, each with its own")
+            self.assertFalse(d.viewable(h.ROLE_MAIN, f"{h.CAPTION} - 门店B"), "B, closed at exit, opened again")
+
+            with self.subTest("removing B deletes its folders and nothing else"):
+                kept = [self.data / "webkit", self.data / "accounts" / "a1", self.cache / "accounts" / "a1"]
+                gone = [self.data / "accounts" / "a2", self.cache / "accounts" / "a2"]
+                for folder in kept + gone:
+                    self.assertTrue(folder.is_dir(), f"{folder} is not there before the removal")
+                self.command(main, MANAGE_ACCOUNTS)
+                manager = self.window(title=MANAGER_TITLE, timeout=10)
+                d.key("Down", manager)
+                d.key("Down", manager)
+                d.key("alt+d", manager)
+                question = self.window(title=h.DIALOG_TITLE, timeout=10)
+                d.key("Return", question)
+                self.assertTrue(h.wait_until(lambda: not any(f.exists() for f in gone), 10),
+                                f"still there: {[str(f) for f in gone if f.exists()]}")
+                d.key("Escape", manager)
+                for folder in kept:
+                    self.assertTrue(folder.is_dir(), f"{folder} went with the removed account")
+                self.assertNotIn("a2", self.settings())
+            self.close(main)
+            self.window(h.ROLE_MAIN, 10, viewable=False)
+            self.quit_through_the_exit_question(app, a)
+        for folder in gone:
+            self.assertFalse(folder.exists(), f"{folder} came back")
