@@ -48,9 +48,6 @@ constexpr const char* kXml = R"xml(<node><interface name="com.canonical.dbusmenu
   <signal name="ItemActivationRequested"><arg name="id" type="i"/><arg name="timestamp" type="u"/></signal>
 </interface></node>)xml";
 
-// The menu never changes: one revision for its whole life.
-constexpr guint32 kRevision = 1;
-
 // An underscore marks the mnemonic in a label; a literal one is doubled.
 std::string mnemonicEscaped(const std::string& label) {
   std::string escaped;
@@ -148,7 +145,7 @@ void DBusMenu::answer(const std::string& method, GVariant* parameters, GDBusMeth
     const std::vector<std::string> wanted = strings(adoptGVariant(names).get());
     if (!known(parent)) return unknownItem(parent);
     g_dbus_method_invocation_return_value(invocation,
-                                          g_variant_new("(u@(ia{sv}av))", kRevision, layout(parent, depth, wanted)));
+                                          g_variant_new("(u@(ia{sv}av))", revision_, layout(parent, depth, wanted)));
   } else if (method == "GetGroupProperties") {
     GVariant *idList = nullptr, *names = nullptr;
     g_variant_get(parameters, "(@ai@as)", &idList, &names);
@@ -209,6 +206,15 @@ void DBusMenu::answer(const std::string& method, GVariant* parameters, GDBusMeth
   }
 }
 
+void DBusMenu::setItems(std::vector<Item> items) {
+  const bool same = std::equal(items.begin(), items.end(), items_.begin(), items_.end(),
+                               [](const Item& a, const Item& b) { return a.label == b.label; });
+  items_ = std::move(items);
+  if (same) return;
+  ++revision_;
+  interface_.emit("LayoutUpdated", g_variant_new("(ui)", revision_, 0));
+}
+
 void DBusMenu::activateLater(int id) {
   // A second click on an item that has not run yet (a double click) is the same choice.
   if (std::find(chosen_.begin(), chosen_.end(), id) != chosen_.end()) return;
@@ -220,8 +226,8 @@ void DBusMenu::activateLater(int id) {
     const std::vector<int> chosen = std::move(chosen_);
     chosen_.clear();
     runChosen_ = sigc::connection();
-    for (int id : chosen)
-      if (items_[id - 1].activate) items_[id - 1].activate();
+    for (int id : chosen)  // the items may have changed meanwhile
+      if (id <= static_cast<int>(items_.size()) && items_[id - 1].activate) items_[id - 1].activate();
     return false;
   });
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A fixed menu of plain items exported over com.canonical.dbusmenu, the protocol through which the
-// hosts of status icons read and show an icon's menu. A chosen item's action runs from the main
-// loop once the host's call has been answered, so an action may run a modal dialog; an item chosen
-// again before its action ran runs once.
+// A menu of plain items exported over com.canonical.dbusmenu, the protocol through which the hosts
+// of status icons read and show an icon's menu; hosts read it again when its items change. A chosen item's action runs
+// from the main loop once the host's call has been answered, so an action may run a modal dialog; an item chosen again
+// before its action ran runs once.
 #include <gio/gio.h>
 #include <sigc++/connection.h>
 
@@ -27,6 +27,8 @@ class DBusMenu {
   DBusMenu& operator=(const DBusMenu&) = delete;
 
   const std::string& path() const { return interface_.path(); }
+  // New items; the hosts are told when their labels differ from the old ones.
+  void setItems(std::vector<Item> items);
 
  private:
   void answer(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation);
@@ -39,6 +41,7 @@ class DBusMenu {
   void activateLater(int id);
 
   std::vector<Item> items_;
+  guint32 revision_ = 1;
   std::vector<int> chosen_;
   sigc::connection runChosen_;
   DBusInterface interface_;

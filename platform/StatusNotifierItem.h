@@ -43,6 +43,8 @@ class StatusNotifierItem {
 
   // What the icon's tooltip says: a heading and a line beneath it (may be empty).
   void setToolTip(const std::string& heading, const std::string& text);
+  // The icon's menu from now on.
+  void setMenu(std::vector<DBusMenu::Item> menu) { menu_.setItems(std::move(menu)); }
   // Whether the icon asks for attention (the tray shows it and may mark it) or only stands there.
   void setNeedsAttention(bool needsAttention);
 

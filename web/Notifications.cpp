@@ -127,8 +127,9 @@ void DesktopNotifications::onCapabilities(GObject* bus, GAsyncResult* result, gp
   auto* me = static_cast<DesktopNotifications*>(g_object_get_data(G_OBJECT(notification.get()), kOwnerKey));
   const char* actions[] = {"default", "打开", nullptr};
   const std::string body = notificationBody(webkit_notification_get_body(notification.get()), capabilities);
-  GVariant* args = notifyArguments(me->appName_, me->iconName_, webkit_notification_get_title(notification.get()),
-                                   body.c_str(), actions);
+  const char* pageTitle = webkit_notification_get_title(notification.get());
+  const std::string title = me->titlePrefix_ + (pageTitle ? pageTitle : "");
+  GVariant* args = notifyArguments(me->appName_, me->iconName_, title.c_str(), body.c_str(), actions);
   // The call's answer brings the service's id; until then the notification waits with its view.
   g_dbus_connection_call(G_DBUS_CONNECTION(bus), kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"),
                          G_DBUS_CALL_FLAGS_NONE, -1, me->cancel_.get(), onSent, notification.release());

@@ -37,6 +37,8 @@ class DesktopNotifications {
 
   // Shows the notifications of the view's pages.
   void follow(WebKitWebView* view);
+  // Put before the title of the pages' notifications from now on ("门店A - "), "" for none.
+  void setTitlePrefix(std::string prefix) { titlePrefix_ = std::move(prefix); }
   // Emitted for each notification a page shows, whether or not a notification service takes it.
   sigc::signal<void()>& signalPageNotification() { return pageNotification_; }
 
@@ -71,6 +73,7 @@ class DesktopNotifications {
   ClientSettings& settings_;
   std::string appName_;
   std::string iconName_;
+  std::string titlePrefix_;
   platform::GObjectPtr<GDBusConnection> bus_;
   platform::GObjectPtr<GCancellable> cancel_;
   guint subscription_ = 0;

@@ -1,6 +1,7 @@
 """Several accounts side by side (多开): each account's window has a login and site data of its own, carries its name in
-its titles, closes on its own while others stay, opens again after a restart, and a removed account's folders go while
-nothing else does. One run of the program makes the accounts and a second one finds them again."""
+its titles and its count in the tray's menu, closes on its own while others stay, opens again after a restart, and a
+removed account's folders go while nothing else does. One run of the program makes the accounts and a second one finds
+them again."""
 
 import json
 import time
@@ -8,6 +9,7 @@ from pathlib import Path
 
 import harness as h
 from harness import WebTestCase
+from support.procs import pss_kib
 
 NEW_ACCOUNT, MANAGE_ACCOUNTS, LOG_OUT = "w", "g", "l"  # the window menu's mnemonics
 NAME_TITLE, MANAGER_TITLE = "新建账号窗口", "账号管理"
@@ -16,6 +18,7 @@ NAME_TITLE, MANAGER_TITLE = "新建账号窗口", "账号管理"
 SCRIPT = """
   var before = {cookie: document.cookie, stored: localStorage.getItem('who')};
   if (SET) { document.cookie = 'who=' + SET + '; max-age=3600; path=/'; localStorage.setItem('who', SET); }
+  if (SET == 'B') document.title = '(2) 新订单';
   report('state', null, {value: JSON.stringify(before)});
   fetch('/ping?stored=' + (localStorage.getItem('who') || 'none'));
 """
@@ -26,6 +29,11 @@ def page(login):
 
 
 class AccountsTest(WebTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.shell = h.TrayAndDock.started_for(cls, "tray", "dock")
 
     def setUp(self):
         super().setUp()
@@ -89,6 +97,10 @@ class AccountsTest(WebTestCase):
         self.display.activate(window)
         self.display.click(*window.abs(*h.centre(h.titlebar_button_rect(window.w, 2, 0))))
 
+    def footprint(self, app):
+        """Total PSS of the program's processes, MiB."""
+        return sum(pss_kib(p.pid) for p in app.processes()) / 1024
+
     def settings(self):
         text = self.settings_file().read_text()
         return {line.split(" ", 1)[1].rstrip("]"): text for line in text.splitlines() if line.startswith("[account ")}
@@ -97,6 +109,7 @@ class AccountsTest(WebTestCase):
         d = self.display
         with self.launched(env={"NO_AT_BRIDGE": "0"}) as app:
             main = self.to_main()
+            pss = [self.footprint(app)]
             with self.subTest("an empty name is refused"):
                 self.command(main, NEW_ACCOUNT)
                 dialog = self.window(title=NAME_TITLE, timeout=10)
@@ -113,10 +126,13 @@ class AccountsTest(WebTestCase):
             print(f"second account window on screen with its start page {shown_after * 1000:.0f} ms after 确定")
             self.assertEqual(self.state(since), ("", None), "account A found another's data")
             self.assertEqual(self.ping(since), ("A", "who=A"))
+            pss.append(self.footprint(app))
 
             self.logins = ["B"]
             since = time.monotonic()
             b, _ = self.new_account(main, "门店B")
+            pss.append(self.footprint(app))
+            print("total PSS with 1, 2 and 3 accounts on the start page, MiB: " + ", ".join(f"{p:.0f}" for p in pss))
             with self.subTest("B gets none of A's login"):
                 self.assertEqual(self.state(since), ("", None), "account B sees account A's cookie or storage")
                 first_request = next(r for r in self.server.requests_for("/") if r.time >= since)
@@ -127,6 +143,18 @@ class AccountsTest(WebTestCase):
                 self.assertEqual(len(d.viewable(h.ROLE_MAIN, f"{h.CAPTION} - 门店A")), 1, self.diag())
                 captions = [n["text"] or n["name"] for n in self.heard(app) if n["showing"]]
                 self.assertIn(f"{h.CAPTION} - 门店B", captions, "the skinned title bar does not name the account")
+
+            with self.subTest("B's count in the tray's menu and on the dock"):
+                got = h.wait_until(lambda: next((m for m in reversed(self.shell.tray("menu"))
+                                                 if "门店B (2)" in m["labels"]), None), 10)
+                self.assertIsNotNone(got, f"the tray's menu shows {self.shell.tray('menu')[-1:]}" + self.diag())
+                self.assertEqual(got["labels"], ["默认账号", "门店A", "门店B (2)", "显示主窗口", "退出"])
+                self.assertIsNotNone(self.shell.wait_for("dock", lambda r: r["props"].get("count") == 2, 10),
+                                     f"the dock shows {self.shell.dock()[-1:]}")
+                # Chosen in the tray, A comes to the front.
+                self.shell.choose("门店A")
+                self.assertTrue(h.wait_until(lambda: d.active_window() == a.id, 10),
+                                "A did not come to the front" + self.diag())
 
             with self.subTest("退出登录 in B leaves A logged in"):
                 self.command(b, LOG_OUT)

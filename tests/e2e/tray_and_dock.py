@@ -1,7 +1,7 @@
 """A stand-in tray and dock for the end-to-end tests, on the test's session bus.
 
 The tray owns org.kde.StatusNotifierWatcher and hosts the items that register with it as a desktop's tray does: it
-reads each item's properties and menu (again whenever the item signals a change) and appends what it shows to
+reads each item's properties and menu (again whenever the item or its menu signals a change) and appends what it shows to
 tray.jsonl; each line appended to the commands file is a user's action on the icon: "click <menu label>" chooses a
 menu item, "activate" clicks the icon. The dock appends every com.canonical.Unity.LauncherEntry Update to dock.jsonl.
 Every line carries "t" and "wall", the monotonic and the wall clock when it was seen.
@@ -69,7 +69,14 @@ def shown(reply):
     if not state["menu"] and props.get("Menu"):
         state["menu_path"] = props["Menu"]
         name, _ = state["item"]
-        call(name, props["Menu"], MENU, "GetLayout", GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))", menu_read)
+        state["bus"].signal_subscribe(name, MENU, "LayoutUpdated", props["Menu"], None, Gio.DBusSignalFlags.NONE,
+                                      read_menu)
+        read_menu()
+
+
+def read_menu(*_):
+    name, _ = state["item"]
+    call(name, state["menu_path"], MENU, "GetLayout", GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))", menu_read)
 
 
 def menu_read(reply):

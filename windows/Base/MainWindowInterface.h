@@ -6,17 +6,28 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ui/Component.h"
 #include "windows/Base/Product.h"
 
 namespace windows {
 
+// One open account's part of the indicators, while more than one is open.
+struct AccountIndicator {
+  std::string id;
+  std::string label;  // its name as shown (bounded)
+  int unread = 0;
+  bool operator==(const AccountIndicator&) const = default;
+};
+
 // What the main window shows of itself outside it, on the dock and in the tray.
 struct DesktopIndicators {
-  int unread = 0;                  // what the site counts as unread
-  bool urgent = false;             // the window asks for attention
-  std::optional<double> progress;  // the running downloads together, 0..1
+  int unread = 0;                          // what the site counts as unread (every account's together)
+  bool urgent = false;                     // the window asks for attention
+  std::optional<double> progress;          // the running downloads together, 0..1
+  std::vector<AccountIndicator> accounts;  // the open accounts, when more than one is
   bool operator==(const DesktopIndicators&) const = default;
 };
 
@@ -27,6 +38,8 @@ class MainWindowInterface {
   // Asks the window to close as its close button does (the exit question), with the window at the
   // front, where the question stands.
   virtual void requestClose() = 0;
+  // Brings an open account's window to the front (its id from the indicators).
+  virtual void showAccount(const std::string& id) = 0;
   // Emitted whenever the indicators change.
   virtual sigc::signal<void(const DesktopIndicators&)>& signalIndicators() = 0;
 

@@ -71,9 +71,14 @@ LauncherWindow::LauncherWindow(const Product& product)
   placeModeTexts();
   ui::Application* app = ui::Application::current();
   if (app && app->sessionBus())
-    trayAndBadge_ = std::make_unique<TrayAndBadge>(
-        app->sessionBus(), product,
-        TrayAndBadge::Commands{.showWindow = [app] { app->presentLatestWindow(); }, .quit = [this] { quit(); }});
+    trayAndBadge_ =
+        std::make_unique<TrayAndBadge>(app->sessionBus(), product,
+                                       TrayAndBadge::Commands{.showWindow = [app] { app->presentLatestWindow(); },
+                                                              .quit = [this] { quit(); },
+                                                              .showAccount =
+                                                                  [this](const std::string& id) {
+                                                                    if (mainWindow_) mainWindow_->showAccount(id);
+                                                                  }});
 }
 
 void LauncherWindow::placeModeTexts() {

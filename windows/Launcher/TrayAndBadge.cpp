@@ -27,7 +27,7 @@ Glib::RefPtr<Gdk::Pixbuf> withWaitingDot(const Glib::RefPtr<Gdk::Pixbuf>& icon) 
   return Gdk::Pixbuf::create(surface, 0, 0, width, height);
 }
 
-platform::StatusNotifierItem::Settings traySettings(const Product& product, TrayAndBadge::Commands commands) {
+platform::StatusNotifierItem::Settings traySettings(const Product& product, const TrayAndBadge::Commands& commands) {
   // The application id names the installed icon and desktop entry.
   const std::string& id = product.web.programName;
   const Glib::RefPtr<Gdk::Pixbuf> icon = platform::resources::png(product.pictures.icon);
@@ -49,10 +49,28 @@ std::string unreadText(int unread) {
 
 TrayAndBadge::TrayAndBadge(GDBusConnection* bus, const Product& product, Commands commands)
     : title_(product.title),
-      tray_(bus, traySettings(product, std::move(commands))),
+      commands_(std::move(commands)),
+      tray_(bus, traySettings(product, commands_)),
       badge_(bus, product.web.programName) {}
 
+std::vector<platform::DBusMenu::Item> TrayAndBadge::menu(const std::vector<AccountIndicator>& accounts) const {
+  // The open accounts first, each with its count ("门店A (3)"), while more than one is open.
+  std::vector<platform::DBusMenu::Item> items;
+  for (const auto& account : accounts)
+    items.push_back({account.unread > 0 ? account.label + " (" + std::to_string(account.unread) + ")" : account.label,
+                     [show = commands_.showAccount, id = account.id] {
+                       if (show) show(id);
+                     }});
+  items.push_back({"显示主窗口", commands_.showWindow});
+  items.push_back({"退出", commands_.quit});
+  return items;
+}
+
 void TrayAndBadge::show(const DesktopIndicators& indicators) {
+  if (indicators.accounts != accounts_) {
+    accounts_ = indicators.accounts;
+    tray_.setMenu(menu(accounts_));
+  }
   tray_.setToolTip(title_, unreadText(indicators.unread));
   tray_.setNeedsAttention(indicators.unread > 0);
   badge_.show({.count = indicators.unread, .urgent = indicators.urgent, .progress = indicators.progress});

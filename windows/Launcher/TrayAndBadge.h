@@ -21,6 +21,8 @@ class TrayAndBadge {
   struct Commands {
     std::function<void()> showWindow;  // "显示主窗口", and a click on the icon
     std::function<void()> quit;        // "退出"
+    // An account's item: its window to the front.
+    std::function<void(const std::string& id)> showAccount;
   };
 
   TrayAndBadge(GDBusConnection* bus, const Product& product, Commands commands);
@@ -28,7 +30,11 @@ class TrayAndBadge {
   void show(const DesktopIndicators& indicators);
 
  private:
+  std::vector<platform::DBusMenu::Item> menu(const std::vector<AccountIndicator>& accounts) const;
+
   std::string title_;
+  Commands commands_;
+  std::vector<AccountIndicator> accounts_;
   platform::StatusNotifierItem tray_;
   platform::LauncherEntry badge_;
 };

@@ -165,6 +165,7 @@ void AccountWindows::rename(const std::string& id, const std::string& name) {
     first_.showAccountName(now);
   else if (Seat* s = seat(id))
     s->window->showAccountName(now);
+  updateIndicators();
 }
 
 void AccountWindows::remove(const std::string& id) {
@@ -275,6 +276,17 @@ void AccountWindows::updateIndicators() {
     running.insert(running.end(), more.begin(), more.end());
   }
   now.progress = web::downloadsProgress(running);
+  const std::vector<MainWindow*> open = openWindows();
+  if (open.size() > 1)
+    for (const auto& account : list().accounts())
+      if (MainWindow* w = window(account.id))
+        now.accounts.push_back(
+            {account.id, web::shownAccountName(list().label(account.id)), w->attention().indicators().unread});
+  // A notification says whose it is while more than one account is open.
+  for (const auto& account : list().accounts())
+    if (MainWindow* w = window(account.id))
+      w->engine()->notifications().setTitlePrefix(
+          open.size() > 1 ? web::shownAccountName(list().label(account.id)) + " - " : "");
   if (now == shown_) return;
   shown_ = now;
   indicatorsChanged_.emit(shown_);

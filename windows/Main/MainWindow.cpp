@@ -161,6 +161,13 @@ void MainWindow::takeOver() {
   if (accounts_) accounts_->reopen();
 }
 
+void MainWindow::showAccount(const std::string& id) {
+  if (accounts_)
+    accounts_->open(id);
+  else
+    bringToFront();
+}
+
 sigc::signal<void(const DesktopIndicators&)>& MainWindow::signalIndicators() {
   return accounts_ ? accounts_->signalIndicators() : attention_.signalChanged();
 }
