@@ -18,7 +18,17 @@ NAME_TITLE, MANAGER_TITLE = "新建账号窗口", "账号管理"
 SCRIPT = """
   var before = {cookie: document.cookie, stored: localStorage.getItem('who')};
   if (SET) { document.cookie = 'who=' + SET + '; max-age=3600; path=/'; localStorage.setItem('who', SET); }
-  if (SET == 'B') document.title = '(2) 新订单';
+  if (SET == 'B') {
+    document.title = '(2) 新订单';
+    document.addEventListener('click', function () {
+      Notification.requestPermission().then(function (p) {
+        report('asked', null, {value: p});
+        if (p === 'granted') new Notification('新订单', {body: '两位顾客'}).onclick = function () {
+          report('clicked', null, {value: 'B'});
+        };
+      });
+    }, {once: true});
+  }
   report('state', null, {value: JSON.stringify(before)});
   fetch('/ping?stored=' + (localStorage.getItem('who') || 'none'));
 """
@@ -34,6 +44,7 @@ class AccountsTest(WebTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.shell = h.TrayAndDock.started_for(cls, "tray", "dock")
+        cls.recorder = h.NotificationRecorder.started_for(cls)
 
     def setUp(self):
         super().setUp()
@@ -61,13 +72,17 @@ class AccountsTest(WebTestCase):
 
     def reload(self, window):
         """F5 in the window's page, once a click has given it the focus."""
+        self.click_page(window)
+        self.display.key("F5", window)
+
+    def click_page(self, window):
+        """A click in the window's page, once the page has seen it."""
         since = time.monotonic()
         self.display.activate(window)
         x, y, w, height = self.browser_rect(window)
         self.display.click(x + w // 2, y + height - 40)
         clicked = self.server.wait_for_report(lambda r: r["time"] > since and r["type"] == "click", 5)
-        self.assertIsNotNone(clicked, "the page did not see the click that focuses it" + self.diag())
-        self.display.key("F5", window)
+        self.assertIsNotNone(clicked, "the page did not see the click" + self.diag())
 
     def ping(self, since):
         """The start page's /ping at or after `since`: (what it had stored, the Cookie header)."""
@@ -155,6 +170,28 @@ class AccountsTest(WebTestCase):
                 self.shell.choose("门店A")
                 self.assertTrue(h.wait_until(lambda: d.active_window() == a.id, 10),
                                 "A did not come to the front" + self.diag())
+
+            with self.subTest("a notification says whose it is, and a click on it brings that account forward"):
+                self.click_page(b)
+                sent = self.recorder.wait_for(1, 10)
+                self.assertEqual([(n["summary"], n["body"]) for n in sent], [("门店B - 新订单", "两位顾客")], self.diag())
+                d.activate(a)
+                since = time.monotonic()
+                self.recorder.click(sent[0]["id"])
+                self.assertIsNotNone(self.server.wait_for_report(
+                    lambda r: r["time"] >= since and r["type"] == "clicked", 10), "B's page never heard of the click")
+                self.assertTrue(h.wait_until(lambda: d.active_window() == b.id, 10),
+                                "B did not come to the front" + self.diag())
+
+            with self.subTest("a second start brings back the window the user worked in last"):
+                for window in (main, a, b):  # B, at the front, last
+                    d.run(["xdotool", "windowminimize", "--sync", str(window.id)], timeout=10)
+                    self.window(h.ROLE_MAIN, 5, title=window.title, viewable=False)
+                second = h.App(self.display).start()
+                self.addCleanup(second.kill)
+                self.assertEqual(second.wait(10), 0, self.diag(second))
+                self.assertTrue(h.wait_until(lambda: d.active_window() == b.id, 10),
+                                "B, the last active, did not come back" + self.diag())
 
             with self.subTest("退出登录 in B leaves A logged in"):
                 self.command(b, LOG_OUT)
