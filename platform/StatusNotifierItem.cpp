@@ -68,6 +68,16 @@ GVariant* statusIconPixmaps(const Glib::RefPtr<Gdk::Pixbuf>& picture) {
   return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &one, 1);
 }
 
+bool trayPresent(GDBusConnection* bus) {
+  if (!bus) return false;
+  const GVariantPtr reply = adoptGVariant(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", kWatcher), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr));
+  gboolean owned = FALSE;
+  if (reply) g_variant_get(reply.get(), "(b)", &owned);
+  return owned;
+}
+
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Settings settings)
     : bus_(bus),
       settings_(std::move(settings)),

@@ -22,6 +22,9 @@ namespace platform {
 // A picture as the protocol carries it: a(iiay), each pixel ARGB in network byte order.
 GVariant* statusIconPixmaps(const Glib::RefPtr<Gdk::Pixbuf>& picture);
 
+// Whether the session has a tray (a StatusNotifierWatcher) that shows status icons now.
+bool trayPresent(GDBusConnection* bus);
+
 class StatusNotifierItem {
  public:
   struct Settings {

@@ -61,7 +61,10 @@ void Application::presentLatestWindow() {
       window->present();
       return;
     }
-  if (mainForm_) mainForm_->bringToFront();
+  if (fallback_)
+    fallback_();
+  else if (mainForm_)
+    mainForm_->bringToFront();
 }
 
 GDBusConnection* Application::sessionBus() const {

@@ -4,6 +4,7 @@
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,11 @@ class Application : public Component {
   // this one should end without creating any window.
   bool initialize();
   // Shows the window the user is working in and raises it: the visible window that most recently
-  // had the focus, else the main form. A later start of the program does this in the running copy.
+  // had the focus, else the fallback's (by default the main form). A later start of the program
+  // does this in the running copy.
   void presentLatestWindow();
+  // What presentLatestWindow shows when no window is visible (all hidden in the tray).
+  void setFallbackWindow(std::function<void()> present) { fallback_ = std::move(present); }
   const std::string& title() const { return title_; }
   // The title window managers, task bars and switchers show for every window of the application.
   void setTitle(const std::string& title);
@@ -66,6 +70,7 @@ class Application : public Component {
   EventHook eventHook_;
   std::string title_;
   Form* mainForm_ = nullptr;
+  std::function<void()> fallback_;
   bool terminated_ = false;
 };
 

@@ -11,7 +11,7 @@ import harness as h
 from harness import WebTestCase
 from support.procs import pss_kib
 
-NEW_ACCOUNT, MANAGE_ACCOUNTS, LOG_OUT = "w", "g", "l"  # the window menu's mnemonics
+NEW_ACCOUNT, MANAGE_ACCOUNTS, CLOSE_TO_TRAY, LOG_OUT = "w", "g", "t", "l"  # the window menu's mnemonics
 NAME_TITLE, MANAGER_TITLE = "新建账号窗口", "账号管理"
 # The start page tells what the account kept (its cookies and local storage) and, when the test asks for it, makes
 # itself a login of both kinds; then it asks the server for /ping, so the server sees which cookies the account sends.
@@ -244,8 +244,21 @@ class AccountsTest(WebTestCase):
                 for folder in kept:
                     self.assertTrue(folder.is_dir(), f"{folder} went with the removed account")
                 self.assertNotIn("a2", self.settings())
-            self.close(main)
-            self.window(h.ROLE_MAIN, 10, viewable=False)
-            self.quit_through_the_exit_question(app, a)
+
+            with self.subTest("关闭时最小化到托盘: closed windows hide in the tray, 退出 asks the exit question"):
+                self.command(main, CLOSE_TO_TRAY)
+                self.assertTrue(h.wait_until(lambda: "close-to-tray=true" in self.settings_file().read_text(), 5))
+                self.close(a)
+                self.window(h.ROLE_MAIN, 10, title=a.title, viewable=False)
+                self.close(main)  # the last one too
+                self.window(h.ROLE_MAIN, 10, viewable=False)
+                self.assertEqual(d.viewable(title=h.DIALOG_TITLE), [], self.diag())
+                self.assertTrue(app.running(), self.diag())
+                self.shell.choose("门店A")
+                self.assertTrue(h.wait_until(lambda: d.active_window() == a.id, 10),
+                                "the tray did not bring A back" + self.diag())
+                self.shell.choose("退出")
+                d.key("Return", self.window(title=h.DIALOG_TITLE, timeout=10))
+                self.assertEqual(app.wait(10), 0, self.diag())
         for folder in gone:
             self.assertFalse(folder.exists(), f"{folder} came back")

@@ -90,6 +90,7 @@ def on_watcher_call(bus, sender, path, interface, method, params, invocation):
         (service,) = params.unpack()
         # By path: the item is the sender's; by name: at the path hosts look at for a name.
         state["item"] = (sender, service) if service.startswith("/") else (service, "/StatusNotifierItem")
+        state["menu"] = {}  # a new item's menu is read anew
         invocation.return_value(None)
         record("tray", event="registered", service=service, sender=sender)
         bus.emit_signal(None, "/StatusNotifierWatcher", WATCHER, "StatusNotifierItemRegistered",

@@ -38,6 +38,8 @@ class MainWindowInterface {
   // Asks the window to close as its close button does (the exit question), with the window at the
   // front, where the question stands.
   virtual void requestClose() = 0;
+  // Brings the window the user worked in last to the front, also one hidden in the tray.
+  virtual void present() = 0;
   // Brings an open account's window to the front (its id from the indicators).
   virtual void showAccount(const std::string& id) = 0;
   // Emitted whenever the indicators change.

@@ -130,6 +130,9 @@ void LauncherWindow::handOver() {
   progressTimer_.setEnabled(false);
   mainWindow_->takeOver();
   handedOver_ = true;
+  // From now on the main windows are what the program shows, also when all hide in the tray.
+  if (ui::Application* app = ui::Application::current())
+    app->setFallbackWindow([main = mainWindow_] { main->present(); });
   hide();
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/StatusNotifierItem.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 #include "web/DownloadNotices.h"
@@ -51,12 +52,13 @@ struct AccountWindows::Seat {
   std::string id;
   std::unique_ptr<web::WebEngine> engine;
   std::unique_ptr<MainWindow> window;
-  sigc::connection indicators;
+  sigc::connection indicators, focus;
   bool closed = false;                      // its window closed: freed from the main loop
   std::unique_ptr<web::SiteData> clearing;  // the account's data being removed, before the engine goes
   bool deleteFolders = false;               // the account was removed: its folders go after its engine
   ~Seat() {
     indicators.disconnect();
+    focus.disconnect();
     clearing.reset();
     window.reset();  // the window's browsers before their engine
     engine.reset();
@@ -67,11 +69,13 @@ AccountWindows::AccountWindows(const Product& product, MainWindow& first, web::W
     : product_(product), first_(first), settings_(firstEngine.settings()) {
   firstIndicators_ =
       first_.attention().signalChanged().connect([this](const DesktopIndicators&) { updateIndicators(); });
+  firstFocus_ = followFocus(first_, web::kFirstAccount);
 }
 
 AccountWindows::~AccountWindows() {
   release_.disconnect();
   firstIndicators_.disconnect();
+  firstFocus_.disconnect();
   seats_.clear();
 }
 
@@ -82,6 +86,33 @@ const web::AccountList& AccountWindows::list() const {
 void AccountWindows::addCommands(skin::SkinFrame& frame, Gtk::Window& window) {
   frame.addMenuCommand("新建账号窗口(_W)…", [this, &window] { newAccount(window); });
   frame.addMenuCommand("账号管理(_G)…", [this, &window] { manage(window); });
+  frame.addMenuCheck(
+      "关闭时最小化到托盘(_T)", [this] { return settings_.closeToTray(); },
+      [this](bool on) { settings_.setCloseToTray(on); });
+}
+
+sigc::connection AccountWindows::followFocus(MainWindow& window, const std::string& id) {
+  return window.window().property_is_active().signal_changed().connect([this, &window, id] {
+    if (window.window().is_active()) lastActive_ = id;
+  });
+}
+
+bool AccountWindows::closesToTray() const {
+  if (!settings_.closeToTray()) return false;
+  ui::Application* app = ui::Application::current();
+  return app && platform::trayPresent(app->sessionBus());
+}
+
+void AccountWindows::presentLatest() {
+  if (MainWindow* latest = window(lastActive_)) {
+    latest->bringToFront();
+    return;
+  }
+  const std::vector<MainWindow*> open = openWindows();
+  if (!open.empty())
+    open.front()->bringToFront();
+  else
+    AccountWindows::open(web::kFirstAccount);
 }
 
 void AccountWindows::reopen() {
@@ -144,6 +175,7 @@ void AccountWindows::open(const std::string& id) {
   made->window = std::make_unique<MainWindow>(product_, std::move(role));
   made->indicators =
       made->window->attention().signalChanged().connect([this](const DesktopIndicators&) { updateIndicators(); });
+  made->focus = followFocus(*made->window, id);
   made->window->bringToFront();
   seats_.push_back(std::move(made));
   setOpen(id, true);
@@ -196,6 +228,8 @@ void AccountWindows::remove(const std::string& id) {
 void AccountWindows::close(const std::string& id, ui::CloseAction& action) {
   MainWindow* closing = window(id);
   if (!closing) return;
+  // Hidden in the tray, the account stays open: its page goes on, the tray brings it back.
+  if (closesToTray()) return;
   if (openWindows().size() <= 1) {
     closing->askToExit(action, downloadsNote());
     return;

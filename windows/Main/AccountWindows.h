@@ -54,6 +54,8 @@ class AccountWindows {
   void close(const std::string& id, ui::CloseAction& action);
   // The program's exit question, from the window the user works in.
   void exit();
+  // Brings the open account's window the user worked in last to the front, also one hidden in the tray.
+  void presentLatest();
 
   // The account's window while it is open; nullptr otherwise.
   MainWindow* window(const std::string& id) const;
@@ -72,6 +74,10 @@ class AccountWindows {
   void askToRename(Gtk::Window& parent, const std::string& id);
   void askToRemove(Gtk::Window& parent, const std::string& id);
   void setOpen(const std::string& id, bool open);
+  // Follows which account's window the user works in.
+  sigc::connection followFocus(MainWindow& window, const std::string& id);
+  // Whether closing the window hides it in the tray: the user's choice, where a tray is present.
+  bool closesToTray() const;
   // Frees the seats whose windows closed, from the main loop (not inside the windows' handlers).
   void releaseLater();
   void updateIndicators();
@@ -85,7 +91,8 @@ class AccountWindows {
   int dialogs_ = 0;
   DesktopIndicators shown_;
   sigc::signal<void(const DesktopIndicators&)> indicatorsChanged_;
-  sigc::connection firstIndicators_;
+  sigc::connection firstIndicators_, firstFocus_;
+  std::string lastActive_ = web::kFirstAccount;
 };
 
 }  // namespace windows

@@ -161,6 +161,13 @@ void MainWindow::takeOver() {
   if (accounts_) accounts_->reopen();
 }
 
+void MainWindow::present() {
+  if (accounts_)
+    accounts_->presentLatest();
+  else
+    bringToFront();
+}
+
 void MainWindow::showAccount(const std::string& id) {
   if (accounts_)
     accounts_->open(id);

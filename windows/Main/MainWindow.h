@@ -52,6 +52,7 @@ class MainWindow : public BaseWindow, public MainWindowInterface {
   void takeOver() override;
   // The program's exit question, from the window the user works in.
   void requestClose() override;
+  void present() override;
   void showAccount(const std::string& id) override;
   // The program's indicators: all the accounts' together.
   sigc::signal<void(const DesktopIndicators&)>& signalIndicators() override;
