@@ -173,6 +173,10 @@ void WebEngine::setProxy(const ProxySettings& proxy) {
   platform::logMessage("proxy changed: %s", describe(proxy).c_str());
 }
 
+void WebEngine::releaseMemory() const {
+  webkit_website_data_manager_clear(data_.get(), WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, nullptr, nullptr);
+}
+
 void WebEngine::findProxyFor(const std::string& address, GCancellable* cancellable,
                              std::function<void(const std::string& proxy)> found) const {
   web::findProxyFor(settings_->proxy(), address, cancellable, std::move(found));

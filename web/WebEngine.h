@@ -61,6 +61,9 @@ class WebEngine : public ui::Component {
   // Keeps the proxy settings (checked with checkProxy) and applies them at once: the engine's
   // connections are made anew, so the next request takes the new way.
   void setProxy(const ProxySettings& proxy);
+  // Gives back what the engine holds that no page needs now, its memory cache, without touching
+  // the pages (for an account whose window is out of sight).
+  void releaseMemory() const;
   // The proxy, named "host:port", that loading the address goes through, or "" (see findProxyFor).
   void findProxyFor(const std::string& address, GCancellable* cancellable,
                     std::function<void(const std::string& proxy)> found) const;

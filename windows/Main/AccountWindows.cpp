@@ -47,18 +47,68 @@ void deleteFolders(const std::string& program, const std::string& id) {
 
 }  // namespace
 
+// While an account's window is out of sight (minimised, or hidden in the tray) for a while, its
+// engine gives back what it can; its page is never ended or reloaded for it.
+class AccountWindows::OutOfSight {
+ public:
+  static constexpr unsigned kSeconds = 60;
+
+  OutOfSight(MainWindow& window, std::string id) : window_(window), id_(std::move(id)) {
+    Gtk::Window& w = window_.window();
+    state_ = w.signal_window_state_event().connect(
+        [this](GdkEventWindowState* e) {
+          iconified_ = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+          follow();
+          return false;
+        },
+        false);
+    shown_ = w.signal_show().connect([this] { follow(); });
+    hidden_ = w.signal_hide().connect([this] { follow(); });
+  }
+  ~OutOfSight() {
+    for (auto* c : {&state_, &shown_, &hidden_, &timer_}) c->disconnect();
+  }
+  OutOfSight(const OutOfSight&) = delete;
+  OutOfSight& operator=(const OutOfSight&) = delete;
+
+ private:
+  bool outOfSight() const { return iconified_ || !window_.window().get_visible(); }
+  void follow() {
+    if (!outOfSight()) {
+      timer_.disconnect();
+    } else if (!timer_.connected()) {
+      timer_ = Glib::signal_timeout().connect_seconds(
+          [this] {
+            if (outOfSight() && window_.engine()) {
+              window_.engine()->releaseMemory();
+              platform::logMessage("account %s out of sight: its engine's memory cache given back", id_.c_str());
+            }
+            return false;
+          },
+          kSeconds);
+    }
+  }
+
+  MainWindow& window_;
+  std::string id_;
+  bool iconified_ = false;
+  sigc::connection state_, shown_, hidden_, timer_;
+};
+
 // An account after the first with its engine and its window, while it is open (or being closed).
 struct AccountWindows::Seat {
   std::string id;
   std::unique_ptr<web::WebEngine> engine;
   std::unique_ptr<MainWindow> window;
   sigc::connection indicators, focus;
+  std::unique_ptr<OutOfSight> outOfSight;
   bool closed = false;                      // its window closed: freed from the main loop
   std::unique_ptr<web::SiteData> clearing;  // the account's data being removed, before the engine goes
   bool deleteFolders = false;               // the account was removed: its folders go after its engine
   ~Seat() {
     indicators.disconnect();
     focus.disconnect();
+    outOfSight.reset();
     clearing.reset();
     window.reset();  // the window's browsers before their engine
     engine.reset();
@@ -70,6 +120,7 @@ AccountWindows::AccountWindows(const Product& product, MainWindow& first, web::W
   firstIndicators_ =
       first_.attention().signalChanged().connect([this](const DesktopIndicators&) { updateIndicators(); });
   firstFocus_ = followFocus(first_, web::kFirstAccount);
+  firstOutOfSight_ = std::make_unique<OutOfSight>(first_, web::kFirstAccount);
 }
 
 AccountWindows::~AccountWindows() {
@@ -176,6 +227,7 @@ void AccountWindows::open(const std::string& id) {
   made->indicators =
       made->window->attention().signalChanged().connect([this](const DesktopIndicators&) { updateIndicators(); });
   made->focus = followFocus(*made->window, id);
+  made->outOfSight = std::make_unique<OutOfSight>(*made->window, id);
   made->window->bringToFront();
   seats_.push_back(std::move(made));
   setOpen(id, true);

@@ -66,6 +66,7 @@ class AccountWindows {
  private:
   struct Seat;
   class DialogRunning;
+  class OutOfSight;
   Seat* seat(const std::string& id) const;
   std::vector<MainWindow*> openWindows() const;
   std::string downloadsNote() const;
@@ -93,6 +94,7 @@ class AccountWindows {
   sigc::signal<void(const DesktopIndicators&)> indicatorsChanged_;
   sigc::connection firstIndicators_, firstFocus_;
   std::string lastActive_ = web::kFirstAccount;
+  std::unique_ptr<OutOfSight> firstOutOfSight_;
 };
 
 }  // namespace windows
