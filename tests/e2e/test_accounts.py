@@ -148,6 +148,8 @@ class AccountsTest(WebTestCase):
             b, _ = self.new_account(main, "门店B")
             pss.append(self.footprint(app))
             print("total PSS with 1, 2 and 3 accounts on the start page, MiB: " + ", ".join(f"{p:.0f}" for p in pss))
+            kinds = [p.comm for p in app.processes()]
+            print(f"processes with 3 accounts: {sorted(kinds)}")
             with self.subTest("B gets none of A's login"):
                 self.assertEqual(self.state(since), ("", None), "account B sees account A's cookie or storage")
                 first_request = next(r for r in self.server.requests_for("/") if r.time >= since)
