@@ -264,6 +264,51 @@ TEST_F(Desktop, TheMenuListsItsItemsAndRunsTheChosenOneAfterAnswering) {
   EXPECT_EQ(ran, (std::vector<std::string>{"show", "save_as", "show"}));
 }
 
+TEST_F(Desktop, TheMenuTellsTheTrayWhenItsItemsChange) {
+  std::vector<Heard> heard;
+  const guint listening = listen("com.canonical.dbusmenu", heard);
+  std::vector<std::string> ran;
+  platform::StatusNotifierItem item(program.get(), icon("Test", {{"显示主窗口", [&] { ran.push_back("old"); }}}));
+  const char* menu = "/StatusNotifierItem/Menu";
+  auto layout = [&] {
+    GVariantPtr reply = ask(menu, "com.canonical.dbusmenu", "GetLayout",
+                            g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    guint32 revision = 0;
+    GVariantIter* children = nullptr;
+    g_variant_get(reply.get(), "(u(ia{sv}av))", &revision, nullptr, nullptr, &children);
+    const platform::GVariantIterPtr owned(children);
+    std::vector<std::string> labels;
+    GVariant* next = nullptr;
+    while (g_variant_iter_next(children, "v", &next)) {
+      const GVariantPtr child(next);
+      GVariant* props = nullptr;
+      g_variant_get(child.get(), "(i@a{sv}av)", nullptr, &props, nullptr);
+      const GVariantPtr ownedProps(props);
+      const gchar* label = nullptr;
+      g_variant_lookup(props, "label", "&s", &label);
+      labels.emplace_back(label ? label : "");
+    }
+    return std::make_pair(revision, labels);
+  };
+  const auto before = layout();
+  // The same labels with new actions: nothing for the tray to read again.
+  item.setMenu({{"显示主窗口", [&] { ran.push_back("new"); }}});
+  item.setMenu({{"门店A (3)", [&] { ran.push_back("account"); }}, {"显示主窗口", [&] { ran.push_back("new"); }}});
+  ASSERT_TRUE(runUntil([&] { return !heard.empty(); })) << "the tray was not told";
+  const auto after = layout();
+  EXPECT_EQ(after.second, (std::vector<std::string>{"门店A (3)", "显示主窗口"}));
+  EXPECT_EQ(after.first, before.first + 1);
+  ASSERT_EQ(heard.size(), 1u) << "told although the labels stayed";
+  EXPECT_EQ(heard[0].member, "LayoutUpdated");
+  guint32 revision = 0;
+  g_variant_get(heard[0].parameters.get(), "(ui)", &revision, nullptr);
+  EXPECT_EQ(revision, after.first);
+  ask(menu, "com.canonical.dbusmenu", "Event", g_variant_new("(isvu)", 2, "clicked", g_variant_new_int32(0), 0u));
+  ASSERT_TRUE(runUntil([&] { return !ran.empty(); }));
+  EXPECT_EQ(ran, std::vector<std::string>{"new"});
+  g_dbus_connection_signal_unsubscribe(desktop.get(), listening);
+}
+
 TEST_F(Desktop, TheDockHearsTheBadgeOfTheDesktopEntryOnceForEachChange) {
   std::vector<Heard> heard;
   const guint listening = listen("com.canonical.Unity.LauncherEntry", heard);
