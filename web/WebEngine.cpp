@@ -174,6 +174,7 @@ void WebEngine::setProxy(const ProxySettings& proxy) {
 }
 
 void WebEngine::releaseMemory() const {
+  // The memory caches of the web processes and the network process; the HTTP cache on disk stays.
   webkit_website_data_manager_clear(data_.get(), WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, nullptr, nullptr);
 }
 
