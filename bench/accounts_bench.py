@@ -11,6 +11,7 @@ have settled for 5 s. Writes bench/accounts.md.
 """
 
 import argparse
+import os
 import shutil
 import statistics
 import tempfile
@@ -84,9 +85,11 @@ def main():
     session = Session(args)
     session.start()
     figures = {(p, c): [] for p in ("ours", "chromium") for c in COUNTS}
+    loads = []
     try:
         for rnd in range(1, args.rounds + 1):
             session.label = f"accounts-round{rnd}"
+            loads.append(os.getloadavg()[0])
             for count in COUNTS:
                 figures["ours", count].append(ours(session, args.app_id, count))
                 figures["chromium", count].append(chromium(session, count))
@@ -96,8 +99,9 @@ def main():
         session.stop()
     median = {k: statistics.median(v) for k, v in figures.items()}
     lines = ["# Several accounts on the login page: total PSS, MiB", "",
-             f"Medians of {args.rounds} rounds (bench/accounts_bench.py); Chromium: one --app window with a profile of "
-             "its own per account.", "",
+             f"Medians of {args.rounds} rounds (bench/accounts_bench.py --bin {args.bin}); Chromium: one --app window "
+             f"with a profile of its own per account; 1-minute load average at the rounds' starts "
+             f"{min(loads):.1f}–{max(loads):.1f} (PSS falls when other programs map the same libraries).", "",
              "| accounts | ours | Chromium | ours / Chromium | ours: each account after the first |",
              "|---|---|---|---|---|"]
     for count in COUNTS:
