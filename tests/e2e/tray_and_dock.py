@@ -1,8 +1,8 @@
 """A stand-in tray and dock for the end-to-end tests, on the test's session bus.
 
 The tray owns org.kde.StatusNotifierWatcher and hosts the items that register with it as a desktop's tray does: it
-reads each item's properties and menu (again whenever the item or its menu signals a change) and appends what it shows to
-tray.jsonl; each line appended to the commands file is a user's action on the icon: "click <menu label>" chooses a
+reads each item's properties and menu (again whenever the item or its menu signals a change) and appends what it shows
+to tray.jsonl; each line appended to the commands file is a user's action on the icon: "click <menu label>" chooses a
 menu item, "activate" clicks the icon. The dock appends every com.canonical.Unity.LauncherEntry Update to dock.jsonl.
 Every line carries "t" and "wall", the monotonic and the wall clock when it was seen.
 Usage: tray_and_dock.py tray|dock <folder>"""
