@@ -218,7 +218,7 @@ class AccountsTest(WebTestCase):
                 self.window(h.ROLE_MAIN, 10, viewable=False)  # the first account's title is the program's
                 self.quit_through_the_exit_question(app, a)
 
-        with self.launched() as app:
+        with self.launched(env={"NO_AT_BRIDGE": "0"}) as app:
             since = time.monotonic()
             main = self.to_main()
             with self.subTest("A opens again after the restart, still logged in"):
@@ -228,24 +228,35 @@ class AccountsTest(WebTestCase):
                                  "the first account and A, each with its own")
             self.assertFalse(d.viewable(h.ROLE_MAIN, f"{h.CAPTION} - 门店B"), "B, closed at exit, opened again")
 
-            with self.subTest("removing B deletes its folders and nothing else"):
-                kept = [self.data / "webkit", self.data / "accounts" / "a1", self.cache / "accounts" / "a1"]
-                gone = [self.data / "accounts" / "a2", self.cache / "accounts" / "a2"]
-                for folder in kept + gone:
-                    self.assertTrue(folder.is_dir(), f"{folder} is not there before the removal")
-                self.command(main, MANAGE_ACCOUNTS)
-                manager = self.window(title=MANAGER_TITLE, timeout=10)
-                d.key("Down", manager)
-                d.key("Down", manager)
-                d.key("alt+d", manager)
-                question = self.window(title=h.DIALOG_TITLE, timeout=10)
-                d.key("Return", question)
-                self.assertTrue(h.wait_until(lambda: not any(f.exists() for f in gone), 10),
-                                f"still there: {[str(f) for f in gone if f.exists()]}")
-                d.key("Escape", manager)
-                for folder in kept:
-                    self.assertTrue(folder.is_dir(), f"{folder} went with the removed account")
-                self.assertNotIn("a2", self.settings())
+            kept = [self.data / "webkit", self.data / "accounts" / "a1", self.cache / "accounts" / "a1"]
+            gone = []
+            # B closed, C open in its window: the third row of the list either way.
+            for name, account, open_window in (("门店B", "a2", None), ("门店C", "a3", "门店C")):
+                with self.subTest("removing an account deletes its folders and nothing else", account=name):
+                    if open_window:
+                        removed, _ = self.new_account(main, open_window)
+                    folders = [self.data / "accounts" / account, self.cache / "accounts" / account]
+                    gone += folders
+                    for folder in kept + folders:
+                        self.assertTrue(folder.is_dir(), f"{folder} is not there before the removal")
+                    self.command(main, MANAGE_ACCOUNTS)
+                    manager = self.window(title=MANAGER_TITLE, timeout=10)
+                    d.key("Down", manager)
+                    d.key("Down", manager)
+                    d.key("alt+d", manager)
+                    question = self.window(title=h.DIALOG_TITLE, timeout=10)
+                    heard = [n["text"] or n["name"] for n in self.heard(app, "alert") if n["showing"]]
+                    self.assertIn(f"确实要删除账号“{name}”吗？", heard)
+                    self.assertTrue(any("都会被删除" in t for t in heard), f"the question does not say so: {heard}")
+                    d.key("Return", question)
+                    self.assertTrue(h.wait_until(lambda: not any(f.exists() for f in folders), 10),
+                                    f"still there: {[str(f) for f in folders if f.exists()]}")
+                    if open_window:
+                        self.window(h.ROLE_MAIN, 10, title=removed.title, viewable=False)
+                    d.key("Escape", manager)
+                    for folder in kept:
+                        self.assertTrue(folder.is_dir(), f"{folder} went with the removed account")
+                    self.assertNotIn(account, self.settings())
 
             with self.subTest("关闭时最小化到托盘: closed windows hide in the tray, 退出 asks the exit question"):
                 self.command(main, CLOSE_TO_TRAY)

@@ -17,18 +17,23 @@
 #include "windows/Main/MainWindow.h"
 
 namespace windows {
-// While one of the accounts' dialogs runs, no window is freed; afterwards the closed ones are.
+// While one of the accounts' dialogs runs over a window, that window is not freed; afterwards it is,
+// if it closed meanwhile.
 class AccountWindows::DialogRunning {
  public:
-  explicit DialogRunning(AccountWindows& accounts) : accounts_(accounts) { ++accounts_.dialogs_; }
+  DialogRunning(AccountWindows& accounts, Gtk::Window& parent) : accounts_(accounts), parent_(parent) {
+    accounts_.dialogParents_.insert(&parent_);
+  }
   ~DialogRunning() {
-    if (--accounts_.dialogs_ == 0) accounts_.releaseLater();
+    accounts_.dialogParents_.erase(accounts_.dialogParents_.find(&parent_));
+    accounts_.releaseLater();
   }
   DialogRunning(const DialogRunning&) = delete;
   DialogRunning& operator=(const DialogRunning&) = delete;
 
  private:
   AccountWindows& accounts_;
+  Gtk::Window& parent_;
 };
 
 namespace {
@@ -308,12 +313,12 @@ void AccountWindows::close(const std::string& id, ui::CloseAction& action) {
 }
 
 void AccountWindows::releaseLater() {
-  // Not while a dialog of the accounts runs: it may stand over the window that goes.
-  if (release_.connected() || dialogs_ > 0) return;
+  if (release_.connected()) return;
   release_ = Glib::signal_idle().connect([this] {
     std::vector<std::string> removed;
     std::erase_if(seats_, [&](const std::unique_ptr<Seat>& seat) {
-      if (!seat->closed || seat->clearing) return false;
+      // Not while a dialog of the accounts stands over the window: it goes once the dialog is done.
+      if (!seat->closed || seat->clearing || dialogParents_.contains(&seat->window->window())) return false;
       if (seat->deleteFolders) removed.push_back(seat->id);
       return true;
     });
@@ -379,7 +384,7 @@ void AccountWindows::updateIndicators() {
 }
 
 void AccountWindows::newAccount(Gtk::Window& parent) {
-  const DialogRunning running(*this);
+  const DialogRunning running(*this, parent);
   AccountNameDialog dialog(parent, "新建账号窗口", "",
                            [this](const std::string& name) { return list().problemWith(name); });
   if (const auto name = dialog.ask()) {
@@ -389,7 +394,7 @@ void AccountWindows::newAccount(Gtk::Window& parent) {
 }
 
 void AccountWindows::manage(Gtk::Window& parent) {
-  const DialogRunning running(*this);
+  const DialogRunning running(*this, parent);
   AccountManagerDialog dialog(parent, [this]() -> const web::AccountList& { return list(); },
                               {.open = [this](const std::string& id) { open(id); },
                                .rename = [this, &parent](const std::string& id) { askToRename(parent, id); },

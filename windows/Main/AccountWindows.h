@@ -10,6 +10,7 @@
 #include <sigc++/signal.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ class AccountWindows {
   bool firstOpen_ = true;
   std::vector<std::unique_ptr<Seat>> seats_;
   sigc::connection release_;
-  int dialogs_ = 0;
+  std::multiset<const Gtk::Window*> dialogParents_;  // the windows the accounts' dialogs stand over
   DesktopIndicators shown_;
   sigc::signal<void(const DesktopIndicators&)> indicatorsChanged_;
   sigc::connection firstIndicators_, firstFocus_;
