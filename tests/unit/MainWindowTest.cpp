@@ -75,6 +75,19 @@ TEST_F(MainWindow, ShowsItsCaptionsAndTheVendorsContacts) {
   EXPECT_EQ(get<skin::UrlLabel>("suiURLLabel1").target(), app::product().siteHost);
 }
 
+TEST_F(MainWindow, AnAccountsNameFollowsTheCaptionBoundedAndCanGoAgain) {
+  auto& frame = get<skin::SkinFrame>("suiMDIForm1");
+  const std::string caption = app::product().caption;
+  main->showAccountName("门店A");
+  EXPECT_EQ(frame.caption(), caption + " - 门店A");
+  EXPECT_EQ(main->window().get_title(), caption + " - 门店A");
+  main->showAccountName("一二三四五六七八九十一二三四五六七八九十多");  // one character more than is shown
+  EXPECT_EQ(frame.caption(), caption + " - 一二三四五六七八九十一二三四五六七八九…");
+  main->showAccountName("");
+  EXPECT_EQ(frame.caption(), caption);
+  EXPECT_EQ(main->window().get_title(), app::product().title);
+}
+
 TEST_F(MainWindow, StatusBarHasFourEmptyPanels) {
   const auto& bar = get<skin::StatusBar>("suiStatusBar1");
   ASSERT_EQ(bar.panelCount(), 4u);

@@ -58,6 +58,19 @@ TEST_F(SiteWindow, CaptionCarriesThePagesTitleAndClosingAsksNothing) {
   EXPECT_FALSE(siteWindow->visible());
 }
 
+TEST_F(SiteWindow, AnAccountsWindowSaysWhoseItIsWithTheNameBounded) {
+  const std::string name = "一二三四五六七八九十一二三四五六七八九十多";  // one character more than is shown
+  const std::string shown = "一二三四五六七八九十一二三四五六七八九…";
+  windows::SiteWindow account(app::product(), *opener, main->window(), name, [] {});
+  auto& frame = account.component<skin::SkinFrame>("suiForm1");
+  const std::string caption = app::product().caption + " - " + shown;
+  EXPECT_EQ(frame.caption(), caption) << "before the page has a title";
+  webkit_web_view_load_html(account.browser().view(), "<title>打印预览</title>", "about:blank");
+  ASSERT_TRUE(testsupport::runUntil([&] { return frame.caption() != caption; }, std::chrono::seconds(30)));
+  EXPECT_EQ(frame.caption(), caption + " - 打印预览");
+  EXPECT_EQ(account.window().get_title(), "打印预览 - " + shown);
+}
+
 // A page of the site that stops answering stops its opener too: they share one web process. The
 // popup's 重新加载 ends that process, and the main page must come back rather than stay dead.
 TEST_F(SiteWindow, EndingTheSharedProcessFromThePopupBringsBothPagesBack) {
