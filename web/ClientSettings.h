@@ -2,8 +2,9 @@
 // The program's own small settings file, $XDG_CONFIG_HOME/<program>/settings.ini: the page zoom,
 // the origins allowed to show notifications and the proxy. Written atomically (a whole new file renamed over the
 // old one) whenever a value changes; a missing file means the defaults, and a file that cannot be
-// read, makes no sense or is larger than a settings file ever grows is ignored with one line in the
-// log. The file is the user's to edit, and anyone's who can write to the user's folders: the
+// read, is not a regular file, makes no sense or is larger than a settings file ever grows is
+// ignored with one line in the log. Nothing of its content reaches the log but for a shortened
+// value, without a login. The file is the user's to edit, and anyone's who can write to the user's folders: the
 // origins it lists count only where the site policy allows notifications.
 #include <glib.h>
 
@@ -46,6 +47,8 @@ class ClientSettings {
 
  private:
   void load();
+  // The file's text, if it is a regular file of at most the largest size.
+  bool readFile(std::string& text) const;
   void loadProxy(GKeyFile* keys);
   void save() const;
 

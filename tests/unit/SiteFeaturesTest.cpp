@@ -2,12 +2,16 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
+#include "platform/Log.h"
 #include "web/ClientSettings.h"
 #include "web/Notifications.h"
 #include "web/Shortcuts.h"
@@ -287,6 +291,27 @@ class SettingsFile : public testing::Test {
   std::string file_;
 };
 
+// The program's log lines while it lives.
+class CapturedLog {
+ public:
+  CapturedLog() : handler_(g_log_set_handler(platform::logDomain(), G_LOG_LEVEL_MASK, capture, &lines_)) {}
+  ~CapturedLog() { g_log_remove_handler(platform::logDomain(), handler_); }
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+  std::string all() const {
+    std::string text;
+    for (const auto& line : lines_) text += line + "\n";
+    return text;
+  }
+
+ private:
+  static void capture(const gchar*, GLogLevelFlags, const gchar* message, gpointer lines) {
+    static_cast<std::vector<std::string>*>(lines)->emplace_back(message);
+  }
+  std::vector<std::string> lines_;
+  guint handler_;
+};
+
 TEST_F(SettingsFile, MissingFileMeansDefaultsAndIsNotWrittenUntilAChange) {
   web::ClientSettings settings(file_, vendorPolicy());
   EXPECT_EQ(settings.zoom(), 1.0);
@@ -373,6 +398,55 @@ TEST_F(SettingsFile, UnreadableFileIsIgnoredAndAFailedWriteIsNoCrash) {
   EXPECT_EQ(settings.zoom(), 1.0);
   settings.setZoom(1.5);  // cannot be written; the program goes on with the new value
   EXPECT_EQ(settings.zoom(), 1.5);
+}
+
+// A FIFO in the file's place would keep an open() waiting for a writer that never comes; a device
+// would never end. Neither is read, and neither holds up the start.
+TEST_F(SettingsFile, OnlyARegularFileIsRead) {
+  std::filesystem::create_directories(std::filesystem::path(file_).parent_path());
+  ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+  auto loaded = std::async(std::launch::async, [this] {
+    CapturedLog log;
+    web::ClientSettings settings(file_, vendorPolicy());
+    return std::make_pair(settings.zoom(), log.all());
+  });
+  ASSERT_EQ(loaded.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "reading a FIFO blocked";
+  const auto [zoom, log] = loaded.get();
+  EXPECT_EQ(zoom, 1.0);
+  EXPECT_NE(log.find("not a regular file"), std::string::npos) << log;
+  std::filesystem::remove(file_);
+  std::filesystem::create_symlink("/dev/zero", file_);
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).zoom(), 1.0);
+  // A link to a regular file is the file's content.
+  std::filesystem::remove(file_);
+  std::ofstream(file_ + ".real") << "[view]\nzoom=1.5\n";
+  std::filesystem::create_symlink(file_ + ".real", file_);
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).zoom(), 1.5);
+}
+
+// Whatever the file holds, a login in it never reaches the log: not in a value that is named there,
+// nor in GLib's own account of a line it cannot read.
+TEST_F(SettingsFile, NoLoginFromTheFileReachesTheLog) {
+  const char* files[] = {
+      "[proxy]\nmode=manual\nhost=proxy.example\nport=3128\nbypass=intra.example;user:Pa55word@host.example;\n",
+      "[proxy]\nmode=manual\nhost=user:Pa55word@proxy.example\nport=3128\n",
+      "[notifications]\nallowed=https://user:Pa55word@evil.example;\n",
+      "[view]\nzoom=Pa55word\n",
+      "[view]\nPa55word\n",
+      "Pa55word\n[view]\n",
+  };
+  for (const char* text : files) {
+    SCOPED_TRACE(text);
+    write(text);
+    CapturedLog log;
+    web::ClientSettings settings(file_, vendorPolicy());
+    EXPECT_NE(log.all(), "") << "the file's fault is not logged";
+    EXPECT_EQ(log.all().find("Pa55word"), std::string::npos) << log.all();
+  }
+  write("[proxy]\nmode=manual\nhost=proxy.example\nport=3128\nbypass=user:Pa55word@host.example\n");
+  CapturedLog log;
+  web::ClientSettings settings(file_, vendorPolicy());
+  EXPECT_NE(log.all().find("\"***@host.example\""), std::string::npos) << "the entry is not named: " << log.all();
 }
 
 TEST_F(SettingsFile, TheProxyLastsAcrossRunsBesideTheOtherValues) {
