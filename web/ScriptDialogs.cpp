@@ -1,11 +1,18 @@
 #include "web/ScriptDialogs.h"
 
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <glibmm/main.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 
+#include <algorithm>
+
+#include "platform/DisplayText.h"
 #include "platform/Log.h"
 #include "ui/MessageBox.h"
+#include "ui/ScrolledText.h"
 #include "web/WebKitBoxedPtr.h"
 
 namespace web {
@@ -39,6 +46,23 @@ Gtk::Window* windowOf(WebKitWebView* view) {
   return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? Glib::wrap(GTK_WINDOW(top)) : nullptr;
 }
 
+// The part of the screen the box may take: the work area of the parent's monitor.
+Gdk::Rectangle screenArea(Gtk::Window* parent) {
+  Gdk::Rectangle area(0, 0, 800, 600);
+  auto display = Gdk::Display::get_default();
+  if (!display) return area;
+  Glib::RefPtr<Gdk::Monitor> monitor;
+  if (parent && parent->get_window()) monitor = display->get_monitor_at_window(parent->get_window());
+  if (!monitor) monitor = display->get_primary_monitor();
+  if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
+  if (monitor) monitor->get_workarea(area);
+  return area;
+}
+
+// Room in the box around its text: title bar, icon, entry, check box and buttons.
+constexpr int kAroundText = 280;
+constexpr int kTextWidth = 460;
+
 }  // namespace
 
 std::string scriptDialogCaption(const std::string& address) {
@@ -49,18 +73,21 @@ std::string scriptDialogCaption(const std::string& address) {
   std::string caption = host && *host ? host : "";
   if (caption.empty()) return "此网页显示";
   if (port != 0) caption.append(":").append(std::to_string(port));
-  return caption.append(" 显示");
+  return platform::plainTitle(caption.c_str()) + " 显示";
 }
 
 struct ScriptDialogs::Shown {
-  Shown(WebKitScriptDialog* page, Gtk::Window* parent, const std::string& text, const std::string& caption)
+  Shown(WebKitScriptDialog* page, Gtk::Window* parent, const std::string& message, const std::string& caption,
+        const Gdk::Rectangle& area)
       : dialog(webkit_script_dialog_ref(page)),
         type(webkit_script_dialog_get_dialog_type(page)),
-        box(parent, text, caption, boxFlags(type)) {}
+        box(parent, "", caption, boxFlags(type)),
+        text(message, std::min(kTextWidth, area.get_width() - 120), std::max(100, area.get_height() - kAroundText)) {}
 
   ScriptDialogPtr dialog;  // the page's, answered when the box is
   WebKitScriptDialogType type;
   ui::MessageBoxDialog box;
+  ui::ScrolledText text;  // the page's text, of any size: in a view that scrolls, in place of the box's label
   Gtk::Entry entry;
   Gtk::CheckButton stop{kStopText};
 };
@@ -95,12 +122,18 @@ void ScriptDialogs::show(WebKitScriptDialog* dialog, bool offerStop) {
   const char* uri = webkit_web_view_get_uri(view_);
   const std::string text =
       type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? kLeaveQuestion : webkit_script_dialog_get_message(dialog);
-  shown_ = std::make_unique<Shown>(dialog, windowOf(view_), text, scriptDialogCaption(uri ? uri : ""));
+  Gtk::Window* parent = windowOf(view_);
+  shown_ = std::make_unique<Shown>(dialog, parent, text, scriptDialogCaption(uri ? uri : ""), screenArea(parent));
   Shown& shown = *shown_;
   shown.box.set_role("ScriptDialog");
   // Wide enough for the title bar to show the host whole, short as the page's text may be.
   shown.box.set_default_size(400, -1);
   Gtk::Box* area = shown.box.get_message_area();
+  for (Gtk::Widget* label : area->get_children())
+    if (dynamic_cast<Gtk::Label*>(label)) label->hide();
+  shown.text.set_name("ScriptDialogText");
+  area->pack_start(shown.text, Gtk::PACK_EXPAND_WIDGET);
+  shown.text.show();
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     shown.entry.set_text(webkit_script_dialog_prompt_get_default_text(dialog));
     shown.entry.set_activates_default(true);
@@ -126,8 +159,9 @@ void ScriptDialogs::answer(int response) {
   if (shown.type == WEBKIT_SCRIPT_DIALOG_PROMPT && ok)
     webkit_script_dialog_prompt_set_text(dialog, shown.entry.get_text().c_str());
   if (shown.stop.get_visible() && shown.stop.get_active()) {
-    flood_.stop();
-    platform::logMessage("the user stopped the page's dialogs: they are answered unseen until another page loads");
+    const char* uri = webkit_web_view_get_uri(view_);
+    flood_.stop(siteOf(uri ? uri : ""));
+    platform::logMessage("the user stopped the page's dialogs: they are answered unseen until a page of another site");
   }
   flood_.answered(DialogFlood::Clock::now());
   shown.dialog.reset();
@@ -145,8 +179,10 @@ void ScriptDialogs::retire() {
   });
 }
 
-void ScriptDialogs::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<ScriptDialogs*>(self)->flood_.pageChanged();
+void ScriptDialogs::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<ScriptDialogs*>(self)->flood_.pageChanged(siteOf(uri ? uri : ""));
 }
 
 void ScriptDialogs::onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {

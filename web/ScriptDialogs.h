@@ -4,8 +4,9 @@
 // title so they are never taken for the program's own. The page's process waits while one is open;
 // whoever watches the page for a hang is told, since that wait is no hang. From the third dialog of
 // a quick succession on, the box offers "阻止此页面再显示对话框": once checked, the page's further
-// dialogs are answered at once, unseen, until another page is loaded. A box whose page's process has
-// ended goes with it.
+// dialogs are answered at once, unseen, until a page of another site is loaded. The page's text,
+// however long, shows in a view that scrolls within a box that fits the screen. A box whose page's
+// process has ended goes with it.
 #include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
@@ -33,7 +34,7 @@ class ScriptDialogs {
  private:
   struct Shown;
   static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   void show(WebKitScriptDialog* dialog, bool offerStop);
   void answer(int response);
