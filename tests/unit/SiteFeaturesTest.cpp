@@ -13,6 +13,7 @@
 #include "TempFolder.h"
 #include "platform/Log.h"
 #include "web/ClientSettings.h"
+#include "web/NotificationQuota.h"
 #include "web/Notifications.h"
 #include "web/Shortcuts.h"
 #include "web/SitePolicy.h"
@@ -178,8 +179,39 @@ TEST(Notifications, TheBodyIsEscapedForServicesThatReadMarkup) {
       {"plain-text service", "<b>Hi</b> & co", {"actions", "body"}, "<b>Hi</b> & co"},
       {"no capabilities", "a < b", {}, "a < b"},
       {"no body", nullptr, {"body-markup"}, ""},
+      {"lines stay, what reorders them goes",
+       "\u202E第一行\r\n<i>第二行</i>",
+       {"body-markup"},
+       "第一行\n&lt;i&gt;第二行&lt;/i&gt;"},
   };
   for (const Case& c : cases) EXPECT_EQ(web::notificationBody(c.body, c.capabilities), c.sent) << c.what;
+  // Cut before it is escaped: the page's text is 1,024 characters at most, whatever the markup.
+  std::string escaped;
+  for (int i = 0; i < 1023; ++i) escaped += "&lt;";
+  EXPECT_EQ(web::notificationBody(std::string(5000, '<').c_str(), {"body-markup"}), escaped + "…");
+  EXPECT_EQ(web::notificationTitle("<b>\u202E新订单\n来自 客户</b>"), "<b>新订单 来自 客户</b>");
+}
+
+// A page's notifications reach the desktop at most five a second; a burst is told once.
+TEST(Notifications, APageGetsAFewASecondOntoTheDesktop) {
+  using namespace std::chrono_literals;
+  using Verdict = web::NotificationQuota::Verdict;
+  struct Step {
+    std::chrono::milliseconds at;
+    Verdict verdict;
+  };
+  const Step steps[] = {
+      {0ms, Verdict::Show},    {1ms, Verdict::Show},    {2ms, Verdict::Show},
+      {3ms, Verdict::Show},    {4ms, Verdict::Show},    {5ms, Verdict::DropAndLog},
+      {6ms, Verdict::Drop},    {999ms, Verdict::Drop},  {1000ms, Verdict::Show},  // the first is a second old
+      {1001ms, Verdict::Show}, {1002ms, Verdict::Show}, {1003ms, Verdict::Show},
+      {1004ms, Verdict::Show}, {1005ms, Verdict::Drop},  // the same burst: not told again
+      {3000ms, Verdict::Show}, {3001ms, Verdict::Show}, {3002ms, Verdict::Show},
+      {3003ms, Verdict::Show}, {3004ms, Verdict::Show}, {3005ms, Verdict::DropAndLog},  // a new burst
+  };
+  web::NotificationQuota quota;
+  const auto start = web::NotificationQuota::Clock::time_point{} + 100s;
+  for (const Step& step : steps) EXPECT_EQ(quota.take(start + step.at), step.verdict) << step.at.count() << " ms";
 }
 
 TEST(Shortcuts, Keys) {
