@@ -9,6 +9,13 @@
 #include "ui/WidgetStyle.h"
 
 namespace ui {
+namespace {
+
+// What a line of the view holds at least and how high it is, for a guess at the text's height.
+constexpr std::size_t kCharsPerLine = 25;
+constexpr std::size_t kLineHeight = 20;
+
+}  // namespace
 
 std::string withShortRuns(const std::string& text, std::size_t runChars, std::vector<std::size_t>& breaks) {
   breaks.clear();
@@ -64,10 +71,16 @@ ScrolledText::ScrolledText(const std::string& text, int width, int maxHeight) {
   applyCss(view_, "textview, textview text { background-color: transparent; }");
   g_signal_connect(view_.gobj(), "copy-clipboard", G_CALLBACK(onCopy), this);
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  set_min_content_width(width);
-  set_max_content_width(width);
+  view_.set_size_request(width, -1);  // without a horizontal scroll bar the view's own width counts
   set_max_content_height(maxHeight);
-  set_propagate_natural_height(true);
+  // The view measures its lines a little at a time, growing as it does. A text that may well need
+  // the whole height takes it from the start, so that the box comes up at its final size where the
+  // window manager placed it; a short one is measured before the box shows.
+  const auto lines = static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '\n')) + 1;
+  if ((lines + g_utf8_strlen(shown.c_str(), -1) / kCharsPerLine) * kLineHeight >= static_cast<std::size_t>(maxHeight))
+    set_min_content_height(maxHeight);
+  else
+    set_propagate_natural_height(true);
   add(view_);
   view_.show();
 }

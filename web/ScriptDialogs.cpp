@@ -88,6 +88,11 @@ struct ScriptDialogs::Shown {
   WebKitScriptDialogType type;
   ui::MessageBoxDialog box;
   ui::ScrolledText text;  // the page's text, of any size: in a view that scrolls, in place of the box's label
+  sigc::connection parentShown, raise;
+  ~Shown() {
+    parentShown.disconnect();
+    raise.disconnect();
+  }
   Gtk::Entry entry;
   Gtk::CheckButton stop{kStopText};
 };
@@ -145,6 +150,19 @@ void ScriptDialogs::show(WebKitScriptDialog* dialog, bool offerStop) {
     shown.stop.show();
   }
   shown.box.signal_response().connect([this](int response) { answer(response); });
+  // A page that asks while its window is still hidden (the main window under the launcher): the
+  // window manager took the box for a window of its own, and the window, raised when it comes,
+  // would stand over the box it waits on. Once the window is up, the box is its dialog again (the
+  // window manager reads that anew) and comes to the front.
+  if (parent && !parent->get_mapped())
+    shown.parentShown = parent->signal_map().connect([this, parent] {
+      shown_->raise = Glib::signal_idle().connect([this, parent] {
+        shown_->box.unset_transient_for();
+        shown_->box.set_transient_for(*parent);
+        shown_->box.present();
+        return false;
+      });
+    });
   shown.box.show();
   onShowing_(true);
 }
