@@ -8,6 +8,7 @@
 #include <gtkmm/label.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/DisplayText.h"
 #include "platform/Log.h"
@@ -21,6 +22,8 @@ namespace {
 // What a page's question before leaving says: the engine's text is English, the page's own ignored.
 constexpr const char* kLeaveQuestion = "要离开此页面吗？\n您所做的更改可能不会保存。";
 constexpr const char* kStopText = "阻止此页面再显示对话框";
+// The message of the web process's module that names the frame of the next dialog.
+constexpr const char* kDialogOrigin = "dialog-origin";
 
 unsigned boxFlags(WebKitScriptDialogType type) {
   switch (type) {
@@ -102,6 +105,15 @@ ScriptDialogs::ScriptDialogs(WebKitWebView* view, std::function<void(bool showin
   g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessEnded), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(onMessage), this);
+}
+
+gboolean ScriptDialogs::onMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kDialogOrigin) != 0) return FALSE;
+  GVariant* origin = webkit_user_message_get_parameters(message);
+  if (origin && g_variant_is_of_type(origin, G_VARIANT_TYPE_STRING))
+    static_cast<ScriptDialogs*>(self)->nextOrigin_ = g_variant_get_string(origin, nullptr);
+  return TRUE;
 }
 
 ScriptDialogs::~ScriptDialogs() {
@@ -112,23 +124,24 @@ ScriptDialogs::~ScriptDialogs() {
 
 gboolean ScriptDialogs::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
   auto* dialogs = static_cast<ScriptDialogs*>(self);
+  const std::optional<std::string> origin = std::exchange(dialogs->nextOrigin_, std::nullopt);
   // One at a time: the page's process waits on the open one. Anything else is answered unseen.
   if (dialogs->flood_.stopped() || dialogs->shown_) {
     answerUnseen(dialog);
     return TRUE;
   }
   const bool offerStop = dialogs->flood_.opened(DialogFlood::Clock::now());
-  dialogs->show(dialog, offerStop);
+  const char* uri = webkit_web_view_get_uri(dialogs->view_);
+  dialogs->show(dialog, offerStop, origin.value_or(uri ? uri : ""));
   return TRUE;
 }
 
-void ScriptDialogs::show(WebKitScriptDialog* dialog, bool offerStop) {
+void ScriptDialogs::show(WebKitScriptDialog* dialog, bool offerStop, const std::string& asker) {
   const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
-  const char* uri = webkit_web_view_get_uri(view_);
   const std::string text =
       type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ? kLeaveQuestion : webkit_script_dialog_get_message(dialog);
   Gtk::Window* parent = windowOf(view_);
-  shown_ = std::make_unique<Shown>(dialog, parent, text, scriptDialogCaption(uri ? uri : ""), screenArea(parent));
+  shown_ = std::make_unique<Shown>(dialog, parent, text, scriptDialogCaption(asker), screenArea(parent));
   Shown& shown = *shown_;
   shown.box.set_role("ScriptDialog");
   // Wide enough for the title bar to show the host whole, short as the page's text may be.

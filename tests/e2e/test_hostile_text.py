@@ -1,7 +1,7 @@
 """What a hostile page sends the user stays within bounds: a huge dialog text comes up at once in a box that fits the
 screen, also while the launcher is up; a flood of notifications or of title changes reaches the desktop's services as
-a few a second; a stopped page's dialogs stay stopped when the page reloads itself; a settings file that is a FIFO
-does not hold up the start. The figures (time to the box, notifications delivered, the UI process's CPU during a title
+a few a second; a foreign frame's dialog is titled with the foreign site; a stopped page's dialogs stay stopped when
+the page reloads itself; a settings file that is a FIFO does not hold up the start. The figures (time to the box, notifications delivered, the UI process's CPU during a title
 flood) are printed."""
 
 import json
@@ -18,6 +18,9 @@ STOP_TEXT = "阻止此页面再显示对话框"
 ASK = (300, 100)
 LINES, WORD = 20000, 100000
 FLOOD_SECONDS = 10
+# A page of another site, shown in a frame of the vendor's page.
+FOREIGN_CAPTION = f"localhost:{h.page_port()} 显示"
+FOREIGN_PAGE = "<!DOCTYPE html><meta charset='utf-8'><script>alert('来自别处的消息');</script>"
 
 # The page does what the test queues at /cmd, asking in a loop, so it acts hidden under the launcher and without
 # input; its box asks for leave to notify (which takes a click). A loop of alerts ends in a reload of its own, after
@@ -59,6 +62,11 @@ PAGE = h.make_page(style=h.BOX_STYLE, body=h.box("button", "ask", *ASK, "ask", o
         report('titles-done', null, {value: String(n)});
       }, 10));
     }
+    if (c.frame) {
+      var frame = document.createElement('iframe');
+      frame.src = c.frame;
+      document.body.appendChild(frame);
+    }
     if (c.alerts) {
       var got = 0;
       for (; got < 1000; got++) alert('第 ' + (got + 1) + ' 条消息');
@@ -89,6 +97,7 @@ class HostileTextTest(h.WebTestCase):
         super().setUpClass()
         cls.sent_at = {}
         cls.server.route("/cmd", cls.next_command)
+        cls.server.route("/foreign", cls.server.static(FOREIGN_PAGE))
         cls.recorder = h.NotificationRecorder.started_for(cls)
         cls.shell = h.TrayAndDock.started_for(cls, "tray", "dock")
 
@@ -216,6 +225,13 @@ class HostileTextTest(h.WebTestCase):
             self.assertGreater(final, 2000, "the page changed its title too slowly to test anything")
             for name, count in (("dock", dock), ("tray", tray)):
                 self.assertLessEqual(count, 5 * (FLOOD_SECONDS + 2), f"{count} {name} updates")
+
+            # A foreign frame's alert inside the vendor's page speaks for the foreign site.
+            self.commands.put({"frame": f"http://localhost:{h.page_port()}/foreign"})
+            foreign = self.window(DIALOG_ROLE, 15, title=FOREIGN_CAPTION)
+            self.assertFalse(d.viewable(DIALOG_ROLE, DIALOG_CAPTION), "a dialog speaks for the vendor's page")
+            d.key("Return", foreign)
+            self.window(DIALOG_ROLE, 10, title=FOREIGN_CAPTION, viewable=False)
 
             # A loop of alerts stopped at its third: the page reloads itself and tries again, unseen.
             mark = self.server.mark()
