@@ -213,7 +213,9 @@ void ScriptDialogs::retire() {
 void ScriptDialogs::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view);
-  static_cast<ScriptDialogs*>(self)->flood_.pageChanged(siteOf(uri ? uri : ""));
+  auto* dialogs = static_cast<ScriptDialogs*>(self);
+  dialogs->flood_.pageChanged(siteOf(uri ? uri : ""));
+  dialogs->nextOrigin_.reset();  // a frame of the page before cannot ask any more
 }
 
 void ScriptDialogs::onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {

@@ -14,6 +14,7 @@
 
 #include "GtkSupport.h"
 #include "LoopSupport.h"
+#include "platform/GObjectPtr.h"
 #include "ui/MessageBox.h"
 #include "ui/ScrolledText.h"
 #include "web/WebBrowser.h"
@@ -184,6 +185,26 @@ TEST_F(ScriptDialogs, ALoopOfDialogsCanBeStoppedUntilAPageOfAnotherSite) {
   ASSERT_NE(box, nullptr) << "the stop outlived the site";
   press(*box, "确定");
   EXPECT_TRUE(titleBecomes("elsewhere")) << "title: " << title();
+}
+
+// The web process's module names the frame of the next dialog just before it: that dialog is
+// titled with the frame's origin, and the one after, which nobody named, with the page's.
+TEST_F(ScriptDialogs, ADialogIsTitledWithTheOriginOfTheFrameThatAsks) {
+  load("setTimeout(function () { alert('问题'); alert('问题'); document.title = 'answered'; }, 500);");
+  ASSERT_TRUE(runUntil([&] { return !webkit_web_view_is_loading(browser.view()); }));
+  gboolean handled = FALSE;
+  const auto named = platform::adoptGObject(WEBKIT_USER_MESSAGE(
+      g_object_ref_sink(webkit_user_message_new("dialog-origin", g_variant_new_string("https://ads.example:8443")))));
+  g_signal_emit_by_name(browser.view(), "user-message-received", named.get(), &handled);
+  EXPECT_TRUE(handled);
+  for (const char* caption : {"ads.example:8443 显示", "dialogs.invalid:8123 显示"}) {
+    ui::MessageBoxDialog* box = waitForDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->get_title(), caption);
+    press(*box, "确定");
+    ASSERT_TRUE(runUntil([&] { return shownDialog() != box; }));
+  }
+  EXPECT_TRUE(titleBecomes("answered")) << "title: " << title();
 }
 
 // However long the page's text, the box fits the screen, shows the text in a view that scrolls,
