@@ -86,16 +86,16 @@ struct ScriptDialogs::Shown {
         type(webkit_script_dialog_get_dialog_type(page)),
         box(parent, "", caption, boxFlags(type)),
         text(message, std::min(kTextWidth, area.get_width() - 120), std::max(100, area.get_height() - kAroundText)) {}
+  ~Shown() {
+    parentShown.disconnect();
+    raise.disconnect();
+  }
 
   ScriptDialogPtr dialog;  // the page's, answered when the box is
   WebKitScriptDialogType type;
   ui::MessageBoxDialog box;
   ui::ScrolledText text;  // the page's text, of any size: in a view that scrolls, in place of the box's label
-  sigc::connection parentShown, raise;
-  ~Shown() {
-    parentShown.disconnect();
-    raise.disconnect();
-  }
+  sigc::connection parentShown, raise;  // while its window is hidden: the box to the front when it comes
   Gtk::Entry entry;
   Gtk::CheckButton stop{kStopText};
 };
