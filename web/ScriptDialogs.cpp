@@ -86,16 +86,13 @@ struct ScriptDialogs::Shown {
         type(webkit_script_dialog_get_dialog_type(page)),
         box(parent, "", caption, boxFlags(type)),
         text(message, std::min(kTextWidth, area.get_width() - 120), std::max(100, area.get_height() - kAroundText)) {}
-  ~Shown() {
-    parentShown.disconnect();
-    raise.disconnect();
-  }
+  ~Shown() { parentShown.disconnect(); }
 
   ScriptDialogPtr dialog;  // the page's, answered when the box is
   WebKitScriptDialogType type;
   ui::MessageBoxDialog box;
-  ui::ScrolledText text;  // the page's text, of any size: in a view that scrolls, in place of the box's label
-  sigc::connection parentShown, raise;  // while its window is hidden: the box to the front when it comes
+  ui::ScrolledText text;         // the page's text, of any size: in a view that scrolls, in place of the box's label
+  sigc::connection parentShown;  // while its window is hidden: the box comes with the window
   Gtk::Entry entry;
   Gtk::CheckButton stop{kStopText};
 };
@@ -163,20 +160,21 @@ void ScriptDialogs::show(WebKitScriptDialog* dialog, bool offerStop, const std::
     shown.stop.show();
   }
   shown.box.signal_response().connect([this](int response) { answer(response); });
-  // A page that asks while its window is still hidden (the main window under the launcher): the
-  // window manager took the box for a window of its own, and the window, raised when it comes,
-  // would stand over the box it waits on. Once the window is up, the box is its dialog again (the
-  // window manager reads that anew) and comes to the front.
-  if (parent && !parent->get_mapped())
-    shown.parentShown = parent->signal_map().connect([this, parent] {
-      shown_->raise = Glib::signal_idle().connect([this, parent] {
-        shown_->box.unset_transient_for();
-        shown_->box.set_transient_for(*parent);
-        shown_->box.present();
-        return false;
-      });
-    });
-  shown.box.show();
+  // A page that asks while its window is still hidden (the main window under the launcher) has
+  // its box when the window comes: a box over a window that is not there yet stands on its own,
+  // and the window, raised when it comes, would hide the box it waits on.
+  if (parent && !parent->get_mapped()) {
+    shown.parentShown = parent->signal_map_event().connect(
+        [this, parent](GdkEventAny*) {
+          shown_->box.set_transient_for(*parent);
+          shown_->box.show();
+          shown_->parentShown.disconnect();
+          return false;
+        },
+        true);
+  } else {
+    shown.box.show();
+  }
   onShowing_(true);
 }
 

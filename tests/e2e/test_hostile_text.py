@@ -161,16 +161,18 @@ class HostileTextTest(h.WebTestCase):
         os.mkfifo(settings)
         self.addCleanup(settings.unlink, missing_ok=True)
         with self.launched() as app:
-            # The page's first command, under the launcher: 20,000 lines.
+            # The page's first command, under the launcher: 20,000 lines. Its box comes with the main window, on time,
+            # in front of it.
             self.commands.put({"lines": LINES})
             clicked = self.press(self.launcher(), h.SUI_BUTTON1)
-            self.window(DIALOG_ROLE, 60, title=DIALOG_CAPTION)
-            shown = time.monotonic() - self.sent_at["lines"]
-            self.main_window(timeout=max(1, 12 - (time.monotonic() - clicked)))
-            print(f"FIGURE lines={LINES} under the launcher: box on screen {shown * 1000:.0f} ms after the command; "
-                  f"main window on screen {time.monotonic() - clicked:.1f} s after the mode button")
-            # Where it stands now, over the main window.
+            self.main_window(timeout=12)
+            appeared = time.monotonic()
             box = self.window(DIALOG_ROLE, 5, title=DIALOG_CAPTION)
+            print(f"FIGURE lines={LINES} under the launcher: the page asked "
+                  f"{appeared - self.sent_at['lines']:.1f} s before the main window came, "
+                  f"{appeared - clicked:.1f} s after the mode button; its box {(time.monotonic() - appeared) * 1000:.0f} ms "
+                  "after the main window")
+            self.assertLess(self.sent_at["lines"], appeared, "the page did not ask under the launcher")
             self.assert_fits_the_screen(box, "lines")
             self.assertLess(self.close_by_its_title_bar(box, "lines"), 1.0)
             self.assertIn("settings file", app.output(20000), "no word of the settings file that is no file")
