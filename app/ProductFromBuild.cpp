@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/BuildConfig.h"
+#include "platform/SharedModule.h"
 #include "platform/Uri.h"
 #include "skin/SkinStyle.h"
 
@@ -50,7 +51,12 @@ windows::Product make() {
   p.startUrl = build::kStartUrl;
   p.mainWindowModules = {build::kWebModule, build::kWebModuleFile};
   p.pictures = {root + "/icon.png", root + "/logo.jpg", root + "/background.jpg", root + "/glyphs.png"};
-  p.web = {programName(), build::kApplicationTitle, sitePolicy(), pageColours()};
+  const std::string here = platform::programDirectory() + "/";
+  p.web = {programName(),
+           build::kApplicationTitle,
+           sitePolicy(),
+           pageColours(),
+           {here + build::kWebExtensions, here + build::kWebExtensionsBuilt}};
   return p;
 }
 

@@ -1,15 +1,20 @@
 #include "web/ClientSettings.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
+#include "platform/DisplayText.h"
 #include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
@@ -43,6 +48,17 @@ std::optional<Value> valueOf(const std::array<std::pair<Value, const char*>, N>&
     if (g_strcmp0(n, name) == 0) return v;
   return std::nullopt;
 }
+
+// An open file descriptor, closed with its owner.
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd >= 0) close(fd);
+  }
+  int fd;
+};
 
 // A string value, "" when the key is missing.
 std::string stringValue(GKeyFile* keys, const char* group, const char* key) {
@@ -104,25 +120,20 @@ void ClientSettings::setCloseToTray(bool on) {
 }
 
 void ClientSettings::load() {
-  std::error_code failed;
-  const std::uintmax_t size = std::filesystem::file_size(file_, failed);
-  if (!failed && size > kMaxSettingsFileSize) {
-    platform::logWarning("settings file %s ignored: %ju bytes, more than its %ju at most", file_.c_str(), size,
-                         kMaxSettingsFileSize);
-    return;
-  }
+  std::string text;
+  if (!readFile(text)) return;
   const platform::GKeyFilePtr keys(g_key_file_new());
   platform::GErrorHolder error;
-  if (!g_key_file_load_from_file(keys.get(), file_.c_str(), G_KEY_FILE_NONE, error.out())) {
-    if (!error.matches(G_FILE_ERROR, G_FILE_ERROR_NOENT))
-      platform::logWarning("settings file %s ignored: %s", file_.c_str(), error.message());
+  if (!g_key_file_load_from_data(keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, error.out())) {
+    // GLib's message quotes the line it stopped at, which may be anything: not for the log.
+    platform::logWarning("settings file %s ignored: it is not a key file", file_.c_str());
     return;
   }
   if (g_key_file_has_key(keys.get(), kViewGroup, "zoom", nullptr)) {
     const double zoom = g_key_file_get_double(keys.get(), kViewGroup, "zoom", error.out());
     if (error || !std::isfinite(zoom) || zoom < kMinZoom || zoom > kMaxZoom) {
       platform::logWarning("settings file %s: zoom ignored: %s", file_.c_str(),
-                           error ? error.message() : "out of range");
+                           error ? "not a number" : "out of range");
     } else {
       zoom_ = zoom;
     }
@@ -142,13 +153,49 @@ void ClientSettings::load() {
     }
     if (refused)
       platform::logWarning("settings file %s: %zu origins ignored that the site policy does not let notify (\"%s\"%s)",
-                           file_.c_str(), static_cast<size_t>(refused), firstRefused, refused > 1 ? ", ..." : "");
+                           file_.c_str(), static_cast<size_t>(refused), platform::forLog(firstRefused).c_str(),
+                           refused > 1 ? ", ..." : "");
   }
   loadProxy(keys.get());
   std::vector<std::string> problems;
   accounts_.load(keys.get(), problems);
   for (const auto& problem : problems) platform::logWarning("settings file %s: %s", file_.c_str(), problem.c_str());
   closeToTray_ = g_key_file_get_boolean(keys.get(), kWindowGroup, "close-to-tray", nullptr);
+}
+
+bool ClientSettings::readFile(std::string& text) const {
+  // Without blocking: a FIFO or a device in the file's place is no settings file, and opening one
+  // to read could wait for ever.
+  const OpenFile file{g_open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0)};
+  if (file.fd < 0) {
+    if (errno != ENOENT) platform::logWarning("settings file %s ignored: %s", file_.c_str(), g_strerror(errno));
+    return false;
+  }
+  struct stat info {};
+  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    platform::logWarning("settings file %s ignored: not a regular file", file_.c_str());
+    return false;
+  }
+  // Read up to one byte past the limit: the size may change while it is read.
+  text.resize(kMaxSettingsFileSize + 1);
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(file.fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      platform::logWarning("settings file %s ignored: %s", file_.c_str(), g_strerror(errno));
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > kMaxSettingsFileSize) {
+    platform::logWarning("settings file %s ignored: more than its %ju bytes at most", file_.c_str(),
+                         kMaxSettingsFileSize);
+    return false;
+  }
+  text.resize(got);
+  return true;
 }
 
 void ClientSettings::loadProxy(GKeyFile* keys) {

@@ -3,8 +3,9 @@
 // the origins allowed to show notifications and the proxy (an account's own file holds its own),
 // and, in the program's file only, its accounts and whether closing a window hides it in the tray. Written atomically
 // (a whole new file renamed over the old one) whenever a value changes; a missing file means the defaults, and a file
-// that cannot be read, makes no sense or is larger than a settings file ever grows is ignored with one line in the log.
-// The file is the user's to edit, and anyone's who can write to the user's folders: the origins it lists count only
+// that cannot be read, is not a regular file, makes no sense or is larger than a settings file ever grows is ignored
+// with one line in the log. Nothing of its content reaches the log but for a shortened value, without a login. The
+// file is the user's to edit, and anyone's who can write to the user's folders: the origins it lists count only
 // where the site policy allows notifications.
 #include <glib.h>
 
@@ -56,6 +57,8 @@ class ClientSettings {
 
  private:
   void load();
+  // The file's text, if it is a regular file of at most the largest size.
+  bool readFile(std::string& text) const;
   void loadProxy(GKeyFile* keys);
   void save() const;
 

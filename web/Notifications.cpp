@@ -35,8 +35,12 @@ struct PendingNotice {
   DesktopNotifications::Notice notice;
 };
 
+std::string notificationTitle(const char* title) {
+  return platform::plainTitle(title);
+}
+
 std::string notificationBody(const char* body, const std::vector<std::string>& capabilities) {
-  const std::string text = body ? body : "";
+  const std::string text = platform::plainText(body);
   const bool readsMarkup = std::find(capabilities.begin(), capabilities.end(), kBodyMarkup) != capabilities.end();
   return readsMarkup ? platform::markupEscaped(text) : text;
 }
@@ -62,11 +66,17 @@ DesktopNotifications::~DesktopNotifications() {
   g_cancellable_cancel(cancel_.get());
   g_signal_handlers_disconnect_by_data(context_, this);
   for (auto& [id, shown] : shown_) g_signal_handlers_disconnect_by_data(shown.notification.get(), this);
+  for (auto& [view, quota] : quotas_) g_object_weak_unref(view, onViewGone, this);
   if (bus_ && subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
 }
 
 void DesktopNotifications::follow(WebKitWebView* view) {
   g_signal_connect(view, "show-notification", G_CALLBACK(onShow), this);
+  if (quotas_.try_emplace(G_OBJECT(view)).second) g_object_weak_ref(G_OBJECT(view), onViewGone, this);
+}
+
+void DesktopNotifications::onViewGone(gpointer self, GObject* view) {
+  static_cast<DesktopNotifications*>(self)->quotas_.erase(view);
 }
 
 void DesktopNotifications::onInitializePermissions(WebKitWebContext* context, gpointer self) {
@@ -96,6 +106,16 @@ GDBusConnection* DesktopNotifications::bus() {
 
 gboolean DesktopNotifications::onShow(WebKitWebView* view, WebKitNotification* notification, gpointer self) {
   auto* me = static_cast<DesktopNotifications*>(self);
+  switch (me->quotas_[G_OBJECT(view)].take(NotificationQuota::Clock::now())) {
+    case NotificationQuota::Verdict::Show:
+      break;
+    case NotificationQuota::Verdict::DropAndLog:
+      platform::logWarning("the page shows notifications faster than %d a second: the rest of this burst is dropped",
+                           NotificationQuota::kPerSecond);
+      return TRUE;
+    case NotificationQuota::Verdict::Drop:
+      return TRUE;
+  }
   me->pageNotification_.emit();
   GDBusConnection* bus = me->bus();
   if (!bus) return TRUE;  // nowhere to show it; WebKit would try the same bus
@@ -127,8 +147,7 @@ void DesktopNotifications::onCapabilities(GObject* bus, GAsyncResult* result, gp
   auto* me = static_cast<DesktopNotifications*>(g_object_get_data(G_OBJECT(notification.get()), kOwnerKey));
   const char* actions[] = {"default", "打开", nullptr};
   const std::string body = notificationBody(webkit_notification_get_body(notification.get()), capabilities);
-  const char* pageTitle = webkit_notification_get_title(notification.get());
-  const std::string title = me->titlePrefix_ + (pageTitle ? pageTitle : "");
+  const std::string title = me->titlePrefix_ + notificationTitle(webkit_notification_get_title(notification.get()));
   GVariant* args = notifyArguments(me->appName_, me->iconName_, title.c_str(), body.c_str(), actions);
   // The call's answer brings the service's id; until then the notification waits with its view.
   g_dbus_connection_call(G_DBUS_CONNECTION(bus), kService, kPath, kService, "Notify", args, G_VARIANT_TYPE("(u)"),

@@ -1,8 +1,10 @@
 #pragma once
 // The pages' notifications on the desktop: sent to the session's notification service
 // (org.freedesktop.Notifications) under the program's name and icon; clicking one tells the page
-// and raises the window that showed it. Origins the site policy allowed to notify are remembered in
-// the program's settings and allowed again after a restart without asking.
+// and raises the window that showed it. Their text is plain, cut short and cleaned as window titles
+// are; a page gets a few a second onto the desktop, the rest are dropped (NotificationQuota). Origins
+// the site policy allowed to notify are remembered in the program's settings and allowed again
+// after a restart without asking.
 #include <gio/gio.h>
 #include <sigc++/signal.h>
 #include <webkit2/webkit2.h>
@@ -15,14 +17,17 @@
 #include <vector>
 
 #include "platform/GObjectPtr.h"
+#include "web/NotificationQuota.h"
 
 namespace web {
 
 class ClientSettings;
 
-// The body of a page's notification as the desktop's notification service takes it. The summary is
-// plain text for every service; a body is markup for a service with the capability "body-markup"
-// (links, pictures, even local files), so the page's text is escaped for those.
+// The summary of a page's notification: one line of plain text (for every service), cut short.
+std::string notificationTitle(const char* title);
+// The body as the desktop's notification service takes it: plain text cut short, escaped for a
+// service with the capability "body-markup", which reads markup in it (links, pictures, even local
+// files).
 std::string notificationBody(const char* body, const std::vector<std::string>& capabilities);
 
 // The origin ("https://host:port") of an address, as permissions are kept; empty when it has none.
@@ -67,6 +72,7 @@ class DesktopNotifications {
   static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
                        GVariant* parameters, gpointer self);
   static void onPageClosed(WebKitNotification* notification, gpointer self);
+  static void onViewGone(gpointer self, GObject* view);
   GDBusConnection* bus();
 
   WebKitWebContext* context_;
@@ -79,6 +85,7 @@ class DesktopNotifications {
   guint subscription_ = 0;
   std::map<guint32, Shown> shown_;                                      // by the service's id
   std::map<guint32, std::function<void(const std::string&)>> notices_;  // the program's own, by id
+  std::map<GObject*, NotificationQuota> quotas_;                        // by the view followed
   sigc::signal<void()> pageNotification_;
 };
 

@@ -2,6 +2,7 @@
 // Who the web engine works for: the program's name, which names its data and cache folders (so
 // differently branded builds never share a login), and the policy for the pages of its site.
 #include <string>
+#include <vector>
 
 #include "web/ErrorPage.h"
 #include "web/SitePolicy.h"
@@ -15,6 +16,9 @@ struct Profile {
   SitePolicy site;
   // Colours of the browser's own error page.
   ErrorPageColours pageColours;
+  // Where the module the web process loads may be (web/extension; the first that holds it counts):
+  // without it a page's dialogs are titled with the page's own origin, whichever frame asks.
+  std::vector<std::string> extensionFolders;
 };
 
 }  // namespace web

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/DisplayText.h"
 #include "platform/GLibPtr.h"
 #include "platform/GObjectPtr.h"
 
@@ -183,12 +184,8 @@ ProxyCheck checkManual(const ProxyFields& fields) {
   return check;
 }
 
-// Outside text for a log line: printable ASCII only, and not much of it.
-std::string forLog(const std::string& text) {
-  std::string shown;
-  for (char c : text.substr(0, 60)) shown += g_ascii_isprint(c) ? c : '?';
-  return text.size() > 60 ? shown + "..." : shown;
-}
+// How much of an entry the dialog quotes back: enough to find it in the field.
+constexpr std::size_t kQuotedChars = 64;
 
 }  // namespace
 
@@ -213,7 +210,7 @@ std::string proxyProblemText(const ProxyCheck& check) {
     case ProxyProblem::BadPort:
       return "端口必须是 1 到 65535 之间的数字。";
     case ProxyProblem::BadBypass:
-      return "不使用代理的地址中，“" + check.culprit +
+      return "不使用代理的地址中，“" + platform::plainTitle(check.culprit.c_str(), kQuotedChars) +
              "”不是主机名、IP 地址或地址段。每项写一个，例如 example.com、*.example.com、192.168.1.10 或 "
              "192.168.0.0/16，可以带端口（example.com:8080）。";
   }
@@ -231,7 +228,7 @@ std::string proxyProblemLog(const ProxyCheck& check) {
     case ProxyProblem::BadPort:
       return "the proxy port is not a number from 1 to 65535";
     case ProxyProblem::BadBypass:
-      return "bypass entry \"" + forLog(check.culprit) + "\" is not a host, an address or an address range";
+      return "bypass entry \"" + platform::forLog(check.culprit) + "\" is not a host, an address or an address range";
   }
   return {};
 }

@@ -114,6 +114,22 @@ bool sandboxAvailable() {
   return ran && g_spawn_check_wait_status(status, nullptr);
 }
 
+namespace {
+
+// Where the module that names the frame of a page's dialog is (see ScriptDialogs), the web
+// process loads it; a build without it names the page's origin.
+void useDialogOrigins(WebKitWebContext* context, const std::vector<std::string>& folders) {
+  for (const auto& folder : folders) {
+    if (!g_file_test((folder + "/libshuolan-dialog-origins.so").c_str(), G_FILE_TEST_IS_REGULAR)) continue;
+    webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+    return;
+  }
+  if (!folders.empty())
+    platform::logWarning("the web process's module is missing: dialogs name the page, not their frame");
+}
+
+}  // namespace
+
 bool gpuAvailable() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
@@ -152,6 +168,7 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_.get(),
                                       "memory-pressure-settings", webMemory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
+  useDialogOrigins(context_.get(), profile.extensionFolders);
   webkit_web_context_set_cache_model(context_.get(), tuning_.cacheModel);
   settings_ = std::make_unique<ClientSettings>(folders.settings, profile.site);
   applyProxy(data_.get(), settings_->proxy());

@@ -371,11 +371,19 @@ class ScriptDialogTest(FailureTestCase):
             self.assertIsNotNone(self.server.wait_for_event(mark, "answered", 5), self.diag())
             self.assertFalse(d.viewable("ScriptDialog", DIALOG_CAPTION), "a stopped page's dialog was shown")
 
-            # Loaded again, the page's dialogs show again. One the user leaves open, while giving the page input it
-            # cannot answer meanwhile, gets no hang notice, and its button answers it.
+            # Loaded again, the page is of the same site: its dialogs stay stopped.
             self.server.reset()  # the page loaded again numbers its reports afresh
             d.key("F5", main)
             self.assertIsNotNone(self.server.wait_for_report("load", 10), self.diag())
+            mark = self.server.mark()
+            self.click_box(main, "alert", *ALERT_AT)
+            self.assertIsNotNone(self.server.wait_for_event(mark, "answered", 5), self.diag())
+            self.assertFalse(d.viewable("ScriptDialog", DIALOG_CAPTION), "the stop ended with a reload")
+
+        # After a restart the site's dialogs show again. One the user leaves open, while giving the page input it
+        # cannot answer meanwhile, gets no hang notice, and its button answers it.
+        with self.launched(env={"NO_AT_BRIDGE": "0"}) as app:
+            main = self.to_main()
             self.click_box(main, "alert", *ALERT_AT)
             # Input while the page is busy, which it cannot answer before the dialog: the dialog is what it waits on.
             x, y, width, height = self.browser_rect(main)

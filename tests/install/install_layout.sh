@@ -25,6 +25,7 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 expected=$(sort <<EOF2
 usr/bin/shuolan
 usr/${libdir:-lib}/shuolan/libshuolan-web.so
+usr/${libdir:-lib}/shuolan/web-extensions/libshuolan-dialog-origins.so
 usr/share/applications/$id.desktop
 usr/share/doc/shuolan/copyright
 usr/share/icons/hicolor/32x32/apps/$id.png

@@ -48,13 +48,50 @@ INSTANTIATE_TEST_SUITE_P(
                     FloodCase{"DialogsNowAndThenNeverOffer", {{0s, false}, {10s, false}, {10s, false}, {1h, false}}}),
     [](const testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
-TEST(DialogFlood, StoppedUntilAnotherPageLoads) {
+// The stop holds while the pages are of the stopped site, whatever the page does to load itself
+// again; only a page of another site lifts it.
+TEST(DialogFlood, StoppedWhileThePagesAreOfTheStoppedSite) {
+  struct Case {
+    const char* loaded;
+    bool stopped;  // after it
+  };
+  const Case cases[] = {
+      {"https://evil.com/flood", true},      // the page again (a reload)
+      {"https://evil.com/other?x=1", true},  // another of its pages
+      {"https://www.evil.com:8443/", true},  // another host of the same site
+      {"about:blank", true},                 // a page of no site
+      {"data:text/html,<script>alert(1)</script>", true},
+      {"https://evil.com/", true},
+      {"https://vendor.com/", false},  // another site: the user left
+      {"https://evil.com/flood", false},
+  };
   web::DialogFlood flood;
   EXPECT_FALSE(flood.stopped());
-  flood.stop();
+  flood.stop(web::siteOf("https://evil.com/flood"));
   EXPECT_TRUE(flood.stopped());
-  flood.pageChanged();
-  EXPECT_FALSE(flood.stopped());
+  for (const Case& c : cases) {
+    flood.pageChanged(web::siteOf(c.loaded));
+    EXPECT_EQ(flood.stopped(), c.stopped) << c.loaded;
+  }
+}
+
+TEST(DialogFlood, TheSiteOfAnAddress) {
+  const struct {
+    const char* address;
+    const char* site;
+  } cases[] = {
+      {"https://pay.vendor.com:8443/x", "https://vendor.com"},
+      {"https://vendor.com/", "https://vendor.com"},
+      {"http://vendor.com/", "http://vendor.com"},                    // another scheme, another site
+      {"https://pay.vendor.example/", "https://pay.vendor.example"},  // no known suffix: the host
+      {"https://a.b.shop.com.cn/", "https://shop.com.cn"},            // under a public suffix of two labels
+      {"http://127.0.0.1:28926/second", "http://127.0.0.1"},
+      {"http://localhost:8080/", "http://localhost"},
+      {"about:blank", ""},
+      {"data:text/html,x", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web::siteOf(c.address), c.site) << c.address;
 }
 
 TEST(DialogFlood, AReloadingLoopStaysOneRun) {
@@ -64,7 +101,7 @@ TEST(DialogFlood, AReloadingLoopStaysOneRun) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_FALSE(flood.opened(t0 + i * 1s));
     flood.answered(t0 + i * 1s);
-    flood.pageChanged();
+    flood.pageChanged("https://evil.com");
   }
   EXPECT_TRUE(flood.opened(t0 + 2s));
 }

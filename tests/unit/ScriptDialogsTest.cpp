@@ -1,5 +1,7 @@
 // The page's own dialogs as the program shows them: a real page in the browser control asks, the
 // test answers the box as a user would, and the page reports what it got back in its title.
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
@@ -12,7 +14,9 @@
 
 #include "GtkSupport.h"
 #include "LoopSupport.h"
+#include "platform/GObjectPtr.h"
 #include "ui/MessageBox.h"
+#include "ui/ScrolledText.h"
 #include "web/WebBrowser.h"
 
 namespace {
@@ -37,6 +41,12 @@ T* childOf(Gtk::Widget& widget) {
   for (Gtk::Widget* child : container->get_children())
     if (T* found = childOf<T>(*child)) return found;
   return nullptr;
+}
+
+// The page's text as the box shows it.
+std::string textOf(ui::MessageBoxDialog& box) {
+  auto* text = childOf<ui::ScrolledText>(box);
+  return text ? text->text() : "(no text)";
 }
 
 void press(ui::MessageBoxDialog& box, const std::string& label) {
@@ -91,7 +101,7 @@ TEST_P(ScriptDialogAnswer, ThePageGetsTheUsersAnswer) {
   ui::MessageBoxDialog* box = waitForDialog();
   ASSERT_NE(box, nullptr) << "no dialog";
   EXPECT_EQ(box->get_title(), "dialogs.invalid:8123 显示");
-  EXPECT_EQ(box->property_text().get_value(), "问题");
+  EXPECT_EQ(textOf(*box), "问题");
   EXPECT_TRUE(box->get_modal());
   EXPECT_EQ(box->get_transient_for(), &window);
   std::vector<std::string> buttons;
@@ -132,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // Five dialogs in a row, each answered at once: the third offers the stop; checked, the rest are
-// answered unseen, each as a dismissed dialog answers.
-TEST_F(ScriptDialogs, ALoopOfDialogsCanBeStoppedUntilThePageLoadsAgain) {
+// answered unseen, each as a dismissed dialog answers, and so are those of the site's next pages.
+TEST_F(ScriptDialogs, ALoopOfDialogsCanBeStoppedUntilAPageOfAnotherSite) {
   load(
       "var got = [];"
       "for (var i = 1; i <= 5; i++) {"
@@ -146,7 +156,7 @@ TEST_F(ScriptDialogs, ALoopOfDialogsCanBeStoppedUntilThePageLoadsAgain) {
     ui::MessageBoxDialog* box = waitForDialog();
     ASSERT_NE(box, nullptr) << "dialog " << n << " did not show";
     ++shown;
-    EXPECT_EQ(box->property_text().get_value(), "问题 " + std::to_string(n));
+    EXPECT_EQ(textOf(*box), "问题 " + std::to_string(n));
     Gtk::CheckButton* stop = childOf<Gtk::CheckButton>(*box);
     if (n < 3) {
       EXPECT_EQ(stop, nullptr) << "dialog " << n << " offers the stop";
@@ -165,12 +175,68 @@ TEST_F(ScriptDialogs, ALoopOfDialogsCanBeStoppedUntilThePageLoadsAgain) {
   EXPECT_EQ(shownDialog(), nullptr);
   EXPECT_EQ(shown, 3);
 
-  // The page loaded again asks again.
+  // The page loaded again, or another of the site's pages, stays stopped; a page of another site
+  // asks again.
   load("alert('又一次'); document.title = 'again';");
-  ui::MessageBoxDialog* box = waitForDialog();
-  ASSERT_NE(box, nullptr) << "the stop outlived the page";
-  press(*box, "确定");
   EXPECT_TRUE(titleBecomes("again")) << "title: " << title();
+  EXPECT_EQ(shownDialog(), nullptr) << "the stop ended with the page";
+  load("alert('别处'); document.title = 'elsewhere';", "http://other.invalid/");
+  ui::MessageBoxDialog* box = waitForDialog();
+  ASSERT_NE(box, nullptr) << "the stop outlived the site";
+  press(*box, "确定");
+  EXPECT_TRUE(titleBecomes("elsewhere")) << "title: " << title();
+}
+
+// The web process's module names the frame of the next dialog just before it: that dialog is
+// titled with the frame's origin, and the one after, which nobody named, with the page's.
+TEST_F(ScriptDialogs, ADialogIsTitledWithTheOriginOfTheFrameThatAsks) {
+  load("setTimeout(function () { alert('问题'); alert('问题'); document.title = 'answered'; }, 500);");
+  ASSERT_TRUE(runUntil([&] { return !webkit_web_view_is_loading(browser.view()); }));
+  gboolean handled = FALSE;
+  const auto named = platform::adoptGObject(WEBKIT_USER_MESSAGE(
+      g_object_ref_sink(webkit_user_message_new("dialog-origin", g_variant_new_string("https://ads.example:8443")))));
+  g_signal_emit_by_name(browser.view(), "user-message-received", named.get(), &handled);
+  EXPECT_TRUE(handled);
+  for (const char* caption : {"ads.example:8443 显示", "dialogs.invalid:8123 显示"}) {
+    ui::MessageBoxDialog* box = waitForDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->get_title(), caption);
+    press(*box, "确定");
+    ASSERT_TRUE(runUntil([&] { return shownDialog() != box; }));
+  }
+  EXPECT_TRUE(titleBecomes("answered")) << "title: " << title();
+}
+
+// However long the page's text, the box fits the screen, shows the text in a view that scrolls,
+// and comes up without the window stalling for it; the text is there whole, to be copied.
+TEST_F(ScriptDialogs, AHugeTextScrollsInABoxThatFitsTheScreen) {
+  const struct {
+    const char* name;
+    const char* script;
+    std::size_t length;  // of the text, in characters
+  } cases[] = {
+      {"lines", "var t = []; for (var i = 0; i < 20000; i++) t.push('第 ' + i + ' 行'); alert(t.join('\\n'));", 0},
+      {"word", "alert('W'.repeat(100000));", 100000},
+  };
+  Gdk::Rectangle screen;
+  Gdk::Display::get_default()->get_monitor(0)->get_workarea(screen);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(std::string(c.script) + "document.title = 'answered';");
+    ui::MessageBoxDialog* box = waitForDialog();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(runUntil([&] { return box->get_allocated_height() > 1; }));
+    EXPECT_LE(box->get_allocated_height(), screen.get_height());
+    EXPECT_LE(box->get_allocated_width(), screen.get_width());
+    const std::string text = textOf(*box);
+    if (c.length)
+      EXPECT_EQ(text, std::string(c.length, 'W'));
+    else
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 19999);
+    press(*box, "确定");
+    EXPECT_TRUE(titleBecomes("answered")) << "title: " << title();
+    load("");
+  }
 }
 
 // 重新加载 while the page waits on its dialog: the dialog goes with the page's process, and the page

@@ -2,13 +2,18 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
+#include "platform/Log.h"
 #include "web/ClientSettings.h"
+#include "web/NotificationQuota.h"
 #include "web/Notifications.h"
 #include "web/Shortcuts.h"
 #include "web/SitePolicy.h"
@@ -174,8 +179,39 @@ TEST(Notifications, TheBodyIsEscapedForServicesThatReadMarkup) {
       {"plain-text service", "<b>Hi</b> & co", {"actions", "body"}, "<b>Hi</b> & co"},
       {"no capabilities", "a < b", {}, "a < b"},
       {"no body", nullptr, {"body-markup"}, ""},
+      {"lines stay, what reorders them goes",
+       "\u202E第一行\r\n<i>第二行</i>",
+       {"body-markup"},
+       "第一行\n&lt;i&gt;第二行&lt;/i&gt;"},
   };
   for (const Case& c : cases) EXPECT_EQ(web::notificationBody(c.body, c.capabilities), c.sent) << c.what;
+  // Cut before it is escaped: the page's text is 1,024 characters at most, whatever the markup.
+  std::string escaped;
+  for (int i = 0; i < 1023; ++i) escaped += "&lt;";
+  EXPECT_EQ(web::notificationBody(std::string(5000, '<').c_str(), {"body-markup"}), escaped + "…");
+  EXPECT_EQ(web::notificationTitle("<b>\u202E新订单\n来自 客户</b>"), "<b>新订单 来自 客户</b>");
+}
+
+// A page's notifications reach the desktop at most five a second; a burst is told once.
+TEST(Notifications, APageGetsAFewASecondOntoTheDesktop) {
+  using namespace std::chrono_literals;
+  using Verdict = web::NotificationQuota::Verdict;
+  struct Step {
+    std::chrono::milliseconds at;
+    Verdict verdict;
+  };
+  const Step steps[] = {
+      {0ms, Verdict::Show},    {1ms, Verdict::Show},    {2ms, Verdict::Show},
+      {3ms, Verdict::Show},    {4ms, Verdict::Show},    {5ms, Verdict::DropAndLog},
+      {6ms, Verdict::Drop},    {999ms, Verdict::Drop},  {1000ms, Verdict::Show},  // the first is a second old
+      {1001ms, Verdict::Show}, {1002ms, Verdict::Show}, {1003ms, Verdict::Show},
+      {1004ms, Verdict::Show}, {1005ms, Verdict::Drop},  // the same burst: not told again
+      {3000ms, Verdict::Show}, {3001ms, Verdict::Show}, {3002ms, Verdict::Show},
+      {3003ms, Verdict::Show}, {3004ms, Verdict::Show}, {3005ms, Verdict::DropAndLog},  // a new burst
+  };
+  web::NotificationQuota quota;
+  const auto start = web::NotificationQuota::Clock::time_point{} + 100s;
+  for (const Step& step : steps) EXPECT_EQ(quota.take(start + step.at), step.verdict) << step.at.count() << " ms";
 }
 
 TEST(Shortcuts, Keys) {
@@ -287,6 +323,27 @@ class SettingsFile : public testing::Test {
   std::string file_;
 };
 
+// The program's log lines while it lives.
+class CapturedLog {
+ public:
+  CapturedLog() : handler_(g_log_set_handler(platform::logDomain(), G_LOG_LEVEL_MASK, capture, &lines_)) {}
+  ~CapturedLog() { g_log_remove_handler(platform::logDomain(), handler_); }
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+  std::string all() const {
+    std::string text;
+    for (const auto& line : lines_) text += line + "\n";
+    return text;
+  }
+
+ private:
+  static void capture(const gchar*, GLogLevelFlags, const gchar* message, gpointer lines) {
+    static_cast<std::vector<std::string>*>(lines)->emplace_back(message);
+  }
+  std::vector<std::string> lines_;
+  guint handler_;
+};
+
 TEST_F(SettingsFile, MissingFileMeansDefaultsAndIsNotWrittenUntilAChange) {
   web::ClientSettings settings(file_, vendorPolicy());
   EXPECT_EQ(settings.zoom(), 1.0);
@@ -373,6 +430,55 @@ TEST_F(SettingsFile, UnreadableFileIsIgnoredAndAFailedWriteIsNoCrash) {
   EXPECT_EQ(settings.zoom(), 1.0);
   settings.setZoom(1.5);  // cannot be written; the program goes on with the new value
   EXPECT_EQ(settings.zoom(), 1.5);
+}
+
+// A FIFO in the file's place would keep an open() waiting for a writer that never comes; a device
+// would never end. Neither is read, and neither holds up the start.
+TEST_F(SettingsFile, OnlyARegularFileIsRead) {
+  std::filesystem::create_directories(std::filesystem::path(file_).parent_path());
+  ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+  auto loaded = std::async(std::launch::async, [this] {
+    CapturedLog log;
+    web::ClientSettings settings(file_, vendorPolicy());
+    return std::make_pair(settings.zoom(), log.all());
+  });
+  ASSERT_EQ(loaded.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "reading a FIFO blocked";
+  const auto [zoom, log] = loaded.get();
+  EXPECT_EQ(zoom, 1.0);
+  EXPECT_NE(log.find("not a regular file"), std::string::npos) << log;
+  std::filesystem::remove(file_);
+  std::filesystem::create_symlink("/dev/zero", file_);
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).zoom(), 1.0);
+  // A link to a regular file is the file's content.
+  std::filesystem::remove(file_);
+  std::ofstream(file_ + ".real") << "[view]\nzoom=1.5\n";
+  std::filesystem::create_symlink(file_ + ".real", file_);
+  EXPECT_EQ(web::ClientSettings(file_, vendorPolicy()).zoom(), 1.5);
+}
+
+// Whatever the file holds, a login in it never reaches the log: not in a value that is named there,
+// nor in GLib's own account of a line it cannot read.
+TEST_F(SettingsFile, NoLoginFromTheFileReachesTheLog) {
+  const char* files[] = {
+      "[proxy]\nmode=manual\nhost=proxy.example\nport=3128\nbypass=intra.example;user:Pa55word@host.example;\n",
+      "[proxy]\nmode=manual\nhost=user:Pa55word@proxy.example\nport=3128\n",
+      "[notifications]\nallowed=https://user:Pa55word@evil.example;\n",
+      "[view]\nzoom=Pa55word\n",
+      "[view]\nPa55word\n",
+      "Pa55word\n[view]\n",
+  };
+  for (const char* text : files) {
+    SCOPED_TRACE(text);
+    write(text);
+    CapturedLog log;
+    web::ClientSettings settings(file_, vendorPolicy());
+    EXPECT_NE(log.all(), "") << "the file's fault is not logged";
+    EXPECT_EQ(log.all().find("Pa55word"), std::string::npos) << log.all();
+  }
+  write("[proxy]\nmode=manual\nhost=proxy.example\nport=3128\nbypass=user:Pa55word@host.example\n");
+  CapturedLog log;
+  web::ClientSettings settings(file_, vendorPolicy());
+  EXPECT_NE(log.all().find("\"***@host.example\""), std::string::npos) << "the entry is not named: " << log.all();
 }
 
 TEST_F(SettingsFile, TheProxyLastsAcrossRunsBesideTheOtherValues) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/UpdateThrottle.h"
 #include "web/DownloadNotices.h"
 #include "windows/Main/UnreadCount.h"
 
@@ -113,6 +114,45 @@ TEST(DownloadsProgress, CountsTheDownloadsOfKnownSizeTogether) {
       {"more than promised is complete", {{"a", 150, 100}}, 1.0},
   };
   for (const Case& c : cases) EXPECT_EQ(web::downloadsProgress(c.running), c.progress) << c.what;
+}
+
+// What the tray and the dock are told of a flood: the first change at once, then one an interval,
+// each at the interval's end.
+TEST(UpdateThrottle, AFloodOfUpdatesGoesOnceAnInterval) {
+  using namespace std::chrono_literals;
+  using Clock = ui::UpdateThrottle::Clock;
+  struct Step {
+    std::chrono::milliseconds at;    // an update is wanted
+    std::chrono::milliseconds wait;  // before it may go
+    bool sends;                      // the caller sends it when it may (else one is waiting already)
+  };
+  const Step steps[] = {
+      {0ms, 0ms, true},       // after a quiet time: at once
+      {1ms, 249ms, true},     // sooner: at the interval's end
+      {2ms, 248ms, false},    // one is waiting already; it takes the latest state
+      {250ms, 250ms, false},  // the one that waited has just gone: a whole interval to the next
+      {251ms, 249ms, true},   // the next waits for the next interval
+      {1000ms, 0ms, true},    // quiet again: at once
+  };
+  ui::UpdateThrottle throttle(250ms);
+  const auto start = Clock::time_point{} + 100s;
+  bool waiting = false;  // an update waits for its time, `due`
+  Clock::time_point due{};
+  for (const Step& step : steps) {
+    const auto now = start + step.at;
+    if (waiting && due <= now) {
+      throttle.sent(due);
+      waiting = false;
+    }
+    EXPECT_EQ(throttle.wait(now), step.wait) << step.at.count() << " ms";
+    if (!step.sends || waiting) continue;
+    if (throttle.wait(now) == 0ms) {
+      throttle.sent(now);
+    } else {
+      due = now + throttle.wait(now);
+      waiting = true;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "windows/Main/AttentionWatch.h"
 
+#include <glibmm/main.h>
+
 #include "web/DownloadNotices.h"
 #include "web/WebEngine.h"
 
@@ -22,6 +24,7 @@ AttentionWatch::~AttentionWatch() {
   focus_.disconnect();
   notifications_.disconnect();
   downloads_.disconnect();
+  pending_.disconnect();
 }
 
 void AttentionWatch::titleChanged(const std::string& title) {
@@ -37,7 +40,25 @@ void AttentionWatch::update() {
   if (now.urgent != shown_.urgent) window_.set_urgency_hint(now.urgent);
   if (now == shown_) return;
   shown_ = now;
-  changed_.emit(shown_);
+  publish();
+}
+
+void AttentionWatch::publish() {
+  if (pending_.connected()) return;  // the latest state goes when the interval ends
+  const auto wait = throttle_.wait(ui::UpdateThrottle::Clock::now());
+  if (wait == ui::UpdateThrottle::Clock::duration::zero()) {
+    throttle_.sent(ui::UpdateThrottle::Clock::now());
+    changed_.emit(shown_);
+    return;
+  }
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+  pending_ = Glib::signal_timeout().connect(
+      [this] {
+        throttle_.sent(ui::UpdateThrottle::Clock::now());
+        changed_.emit(shown_);
+        return false;
+      },
+      static_cast<unsigned>(ms));
 }
 
 }  // namespace windows

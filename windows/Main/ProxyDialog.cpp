@@ -37,6 +37,7 @@ ProxyDialog::ProxyDialog(Gtk::Window& parent, const web::ProxySettings& current)
   port_.set_width_chars(6);
   port_.set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
   bypass_.set_text(web::bypassText(current.bypass));
+  bypass_.set_width_chars(28);  // a long list scrolls in the field; the dialog keeps its width
   for (auto* entry : {&host_, &port_, &bypass_}) entry->set_activates_default(true);
 
   bypassHint_.set_text("多个地址用逗号分开，例如 localhost, 127.0.0.1, *.example.com, 192.168.0.0/16");
@@ -45,6 +46,9 @@ ProxyDialog::ProxyDialog(Gtk::Window& parent, const web::ProxySettings& current)
   for (auto* note : {&bypassHint_, &loginNote_, &problem_}) {
     note->set_xalign(0);
     note->set_line_wrap(true);
+    // A word longer than a line (what the user typed, quoted back) breaks where it must, so the
+    // dialog keeps its width.
+    note->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     note->set_max_width_chars(52);
   }
   bypassHint_.get_style_context()->add_class("dim-label");
