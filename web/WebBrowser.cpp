@@ -119,11 +119,11 @@ void WebBrowser::reload() {
   webkit_web_view_reload(view_.get());
 }
 
-void WebBrowser::restartPage() {
+void WebBrowser::restartPage(const std::string& then) {
   platform::logWarning("the page's web process is ended on the user's request");
   // The user stays where they were; only a view that never showed a page starts at home.
   const std::string shown = address();
-  const std::string page = shown.empty() ? homeAddress_ : shown;
+  const std::string page = !then.empty() ? then : shown.empty() ? homeAddress_ : shown;
   // WebKit reports the end (as on request, not a crash) before it returns; the page follows here.
   endingWebProcess_ = true;
   webkit_web_view_terminate_web_process(view_.get());

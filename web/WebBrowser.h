@@ -46,8 +46,9 @@ class WebBrowser : public ui::Control {
   // Loads the page again (the failed address under the error page).
   void reload();
   // Ends the page's web process at once and loads the page it showed in a new one (the home page
-  // when it showed none).
-  void restartPage();
+  // when it showed none), or `page` where one is given. Whatever the old page had running or in
+  // flight goes with its process; its pagehide and unload handlers do not run.
+  void restartPage(const std::string& page = {});
   std::string address() const;
 
   // The page's own window inside the control, which holds the page's windows and nothing else (the

@@ -39,10 +39,9 @@ void SiteDataCommands::logOut() {
   if (ui::messageBox(&window_, "确实要退出登录吗？", "提示", kQuestion,
                      "所有网站的登录信息（Cookie）和保存在本机的网站数据都会被删除，页面回到起始页。") != ui::IDYES)
     return;
+  // The site's windows share the page's process, which ends with the old session.
   closeSiteWindows_();
-  // The page goes first, so that nothing it still sends or receives brings a cookie back.
-  browser_.navigate("about:blank");
-  data_.removeAll([this] { browser_.navigate(startUrl_); });
+  data_.endSession(browser_, [this] { browser_.navigate(startUrl_); });
 }
 
 void SiteDataCommands::chooseProxy() {
