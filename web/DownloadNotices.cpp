@@ -71,6 +71,17 @@ void tellDownloadOutcome(DesktopNotifications& notifications, const DownloadOutc
   notifications.notify(std::move(notice));
 }
 
+std::string downloadProgressText(const RunningDownload& download) {
+  if (download.fraction() < 0) return howFar(download);
+  const platform::GCharPtr received(g_format_size(std::min(download.received, download.total)));
+  const platform::GCharPtr total(g_format_size(download.total));
+  return howFar(download) + "（" + received.get() + " / " + total.get() + "）";
+}
+
+std::string moreDownloadsText(std::size_t more) {
+  return "另有 " + std::to_string(more) + " 个文件正在下载";
+}
+
 std::string runningDownloadsNote(const std::vector<RunningDownload>& running) {
   if (running.empty()) return {};
   if (running.size() == 1)

@@ -21,6 +21,12 @@ struct DownloadNoticeText {
 DownloadNoticeText downloadNotice(const DownloadOutcome& outcome);
 void tellDownloadOutcome(DesktopNotifications& notifications, const DownloadOutcome& outcome);
 
+// How far a running download is, for its line in the window: "45%（234.0 kB / 520.0 kB）", or
+// "已收到 3.2 MB" when its size is unknown.
+std::string downloadProgressText(const RunningDownload& download);
+// The line for the downloads beyond those shown one by one.
+std::string moreDownloadsText(std::size_t more);
+
 // The running downloads in words for the exit question; empty when none runs.
 std::string runningDownloadsNote(const std::vector<RunningDownload>& running);
 

@@ -85,9 +85,11 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   g_signal_connect(view_.get(), "enter-fullscreen", G_CALLBACK(onEnterFullScreen), this);
   g_signal_connect(view_.get(), "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), this);
   if (engine) engine->notifications().follow(view_.get());
+  DownloadSaver::follow(view_.get(), mayStartDownload_);
 }
 
 WebBrowser::~WebBrowser() {
+  DownloadSaver::unfollow(view_.get());
   reloadAfterEnd_.disconnect();
   findBar_.reset();
   scriptDialogs_.reset();
@@ -113,6 +115,12 @@ void WebBrowser::showWhereOffSite() {
   const ErrorPageColours colours = engine_ ? engine_->profile().pageColours : ErrorPageColours{};
   offSiteBar_ = std::make_unique<OffSiteBar>(colours, [this] { navigate(homeAddress_); });
   column_.pack_start(offSiteBar_->widget(), Gtk::PACK_SHRINK);
+}
+
+void WebBrowser::addBandBelowPage(Gtk::Widget& band) {
+  // Packed from the end before the page area, so below it.
+  column_.pack_end(band, Gtk::PACK_SHRINK);
+  column_.reorder_child(band, 0);
 }
 
 void WebBrowser::reload() {
@@ -251,9 +259,22 @@ bool WebBrowser::openLinkInNewWindow(WebKitNavigationAction* action, const std::
 }
 
 gboolean WebBrowser::onUserInput(GtkWidget*, GdkEvent* event, gpointer self) {
-  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS)
-    static_cast<WebBrowser*>(self)->windowQuota_.onUserAction();
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) {
+    auto* browser = static_cast<WebBrowser*>(self);
+    browser->windowQuota_.onUserAction();
+    browser->downloadQuota_.onUserAction();
+  }
   return FALSE;
+}
+
+bool WebBrowser::mayStartDownload() {
+  if (downloadQuota_.available()) {
+    downloadQuota_.spend();
+    return true;
+  }
+  if (downloadQuota_.firstRefusal())
+    platform::logWarning("the page started a download without a user's action just before: refused");
+  return false;
 }
 
 void WebBrowser::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

@@ -9,6 +9,7 @@
 #include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ class WebEngine;
 
 class WebBrowser : public ui::Control {
  public:
+  // How long after the user's action on the page a download the page starts may ask where to save it.
+  static constexpr std::chrono::seconds kDownloadAfterAction{5};
+
   // Without an engine the view uses WebKit's default context (no stored data, no sandbox) and the
   // default site policy.
   explicit WebBrowser(std::string name, const WebEngine* engine = nullptr);
@@ -61,6 +65,9 @@ class WebBrowser : public ui::Control {
   // From now on a band over the page says so whenever the page is not on the vendor's site, with
   // the way back to the home page.
   void showWhereOffSite();
+  // A band of the window's own along the page's bottom edge (the running downloads); it stays the
+  // caller's and must go before this browser.
+  void addBandBelowPage(Gtk::Widget& band);
 
   // Hands addresses that the page wants in a new window to the desktop; replaceable for tests.
   std::function<bool(const std::string&)> openExternally;
@@ -91,6 +98,9 @@ class WebBrowser : public ui::Control {
   // with a target window, whatever its target.
   bool openLinkInNewWindow(WebKitNavigationAction* action, const std::string& address);
   static gboolean onUserInput(GtkWidget*, GdkEvent* event, gpointer self);
+  // A download the page starts asks where to save it only just after the user's action on the page,
+  // one per action.
+  bool mayStartDownload();
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean onEnterFullScreen(WebKitWebView*, gpointer self);
   static gboolean onLeaveFullScreen(WebKitWebView*, gpointer self);
@@ -126,6 +136,8 @@ class WebBrowser : public ui::Control {
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<OffSiteBar> offSiteBar_;
   WindowQuota windowQuota_;
+  ActionQuota downloadQuota_{kDownloadAfterAction};
+  const std::function<bool()> mayStartDownload_{[this] { return mayStartDownload(); }};
 };
 
 }  // namespace web

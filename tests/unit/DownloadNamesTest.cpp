@@ -199,4 +199,24 @@ TEST(DownloadNotices, TheExitQuestionNamesTheRunningDownloads) {
   for (const auto& c : cases) EXPECT_EQ(web::runningDownloadsNote(c.running), c.expected);
 }
 
+TEST(DownloadNotices, TheStripSaysHowFarEachDownloadIs) {
+  using R = web::RunningDownload;
+  struct Case {
+    R download;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {R{"report.xlsx", 0, 520'000}, "0%（0 bytes / 520.0\u00a0kB）"},
+      {R{"report.xlsx", 262'144, 524'288}, "50%（262.1\u00a0kB / 524.3\u00a0kB）"},
+      {R{"report.xlsx", 999, 1000}, "99%（999 bytes / 1.0\u00a0kB）"},
+      // A server that sends more than it promised: never past the whole.
+      {R{"report.xlsx", 2000, 1000}, "100%（1.0\u00a0kB / 1.0\u00a0kB）"},
+      // No size promised: what came so far.
+      {R{"stream.bin", 54'300'000, 0}, "已收到 54.3\u00a0MB"},
+      {R{"stream.bin", 0, 0}, "已收到 0 bytes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web::downloadProgressText(c.download), c.expected);
+  EXPECT_EQ(web::moreDownloadsText(2), "另有 2 个文件正在下载");
+}
+
 }  // namespace
