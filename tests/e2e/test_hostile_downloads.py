@@ -10,13 +10,16 @@ import time
 import harness as h
 from harness import BOX_STYLE, SAVE_ROLE, SAVE_TITLE, WebTestCase, box, empty_download_folder
 
-LINKS = {"many": (300, 100), "stream": (550, 100), "report": (800, 100)}
+LINKS = {"many": (300, 100), "stream": (550, 100), "report": (800, 100), "popup": (300, 220)}
+POPUP_LINK = (20, 60)  # the download link in the window the page opens
+POPUP_ROLE, POPUP_TITLE = "TfrmPopup", "shuolan e2e page"
 LOOP_ROUNDS = 5
 PAGE = h.make_page(
     style=BOX_STYLE,
     body=box("button", "many", *LINKS["many"], "many", onclick="downloadMany()")
     + box("a", "stream", *LINKS["stream"], "stream", href="/stream")
-    + box("a", "report", *LINKS["report"], "report", href="/report.txt"),
+    + box("a", "report", *LINKS["report"], "report", href="/report.txt")
+    + box("button", "popup", *LINKS["popup"], "popup", onclick="window.open('/popup', '_blank', 'width=600,height=400')"),
     script=f"""
   // From the start, with nobody at the page: a download address every second.
   var rounds = 0;
@@ -38,6 +41,7 @@ REPORT = b"0123456789abcdef" * 32768  # 512 KiB
 HALF = len(REPORT) // 2
 CHUNK = b"s" * 65536
 REFUSED = "without a user's action just before: refused"
+POPUP = h.make_page(style=BOX_STYLE, body=box("a", "export", *POPUP_LINK, "export", href="/export.txt"))
 
 
 def attachment(name):
@@ -58,6 +62,8 @@ class HostileDownloadTest(WebTestCase):
                 path.lstrip("/"))))
         self.server.route("/stream", self.stream)
         self.server.route("/report.txt", self.held_report)
+        self.server.route("/export.txt", self.held_report)
+        self.server.route("/popup", self.server.static(POPUP))
 
     def stream(self, req):
         # Never ends: no length, a chunk every 20 ms until the program lets go.
@@ -70,7 +76,7 @@ class HostileDownloadTest(WebTestCase):
             self.stream_ended.set()
 
     def held_report(self, req):
-        req.start(200, attachment("report.txt"), "text/plain", len(REPORT), "HTTP/1.1")
+        req.start(200, attachment(req.path.lstrip("/")), "text/plain", len(REPORT), "HTTP/1.1")
         req.write(REPORT[:HALF])
         self.gate.wait(60)
         req.write(REPORT[HALF:])
@@ -84,10 +90,14 @@ class HostileDownloadTest(WebTestCase):
     def shown(self, app):
         return [n for n in self.heard(app) if n["showing"]]
 
-    def strip(self, app):
-        """The strip's lines as shown: [(name, progress text)], top down, and the boxes of its 取消 buttons."""
+    def strip(self, app, window, over=None):
+        """The strip's lines as shown in the window (not in the window `over` it): [(name, progress text)], top
+        down, and the boxes of its 取消 buttons."""
+        def inside(b, w):
+            return w.x <= b[0] and b[0] + b[2] <= w.x + w.w and w.y <= b[1] and b[1] + b[3] <= w.y + w.h
         nodes = self.shown(app)
-        buttons = sorted((n["box"] for n in nodes if n["role"] == "push button" and n["name"] == "取消"),
+        buttons = sorted((n["box"] for n in nodes if n["role"] == "push button" and n["name"] == "取消"
+                          and inside(n["box"], window) and not (over and inside(n["box"], over))),
                          key=lambda b: b[1])
         labels = [n for n in nodes if n["role"] == "label" and n["box"]]
         lines = []
@@ -97,12 +107,12 @@ class HostileDownloadTest(WebTestCase):
             lines.append(tuple(n["name"] or n["text"] for n in row))
         return lines, buttons
 
-    def wait_for_strip(self, app, predicate, what):
+    def wait_for_strip(self, app, window, predicate, what, over=None):
         got = None
 
         def holds():
             nonlocal got
-            got = self.strip(app)
+            got = self.strip(app, window, over)
             return predicate(got[0])
         if not h.wait_until(holds, 15, 0.3):
             self.fail(f"the strip did not show {what}: {got}; screen: {self.snapshot('strip')}" + self.diag())
@@ -147,7 +157,7 @@ class HostileDownloadTest(WebTestCase):
                 self.save(main, "report")
                 self.assertTrue(h.wait_until(lambda: self.part_size("report.txt") >= HALF, 15, 0.2), self.diag())
                 lines, buttons = self.wait_for_strip(
-                    app, lambda lines: len(lines) == 2 and lines[0][-1].startswith("已收到")
+                    app, main, lambda lines: len(lines) == 2 and lines[0][-1].startswith("已收到")
                     and lines[1][-1].startswith("50%（"), "both downloads")
                 self.assertEqual([line[0] for line in lines], ["stream.bin", "report.txt"])
                 self.assertEqual(lines[1][-1], "50%（262.1\xa0kB / 524.3\xa0kB）")
@@ -159,13 +169,35 @@ class HostileDownloadTest(WebTestCase):
                 self.assertTrue(self.stream_ended.wait(10), "the stream still runs" + self.diag())
                 self.assertTrue(h.wait_until(lambda: not list(self.folder.glob("stream.bin*")), 10, 0.2),
                                 f"the stream's partial file stays: {list(self.folder.iterdir())}")
-                self.wait_for_strip(app, lambda lines: [line[0] for line in lines] == ["report.txt"], "the report alone")
+                self.wait_for_strip(app, main, lambda lines: [line[0] for line in lines] == ["report.txt"],
+                                    "the report alone")
 
                 self.gate.set()
                 self.assertTrue(h.wait_until(lambda: (self.folder / "report.txt").exists(), 15, 0.2), self.diag())
                 self.assertEqual((self.folder / "report.txt").read_bytes(), REPORT)
-                self.wait_for_strip(app, lambda lines: lines == [], "nothing once the downloads ended")
+                self.wait_for_strip(app, main, lambda lines: lines == [], "nothing once the downloads ended")
                 self.assertEqual(sorted(p.name for p in self.folder.iterdir()), ["report.txt"])
+
+            with self.subTest("a window of the site shows its own downloads"):
+                self.gate = threading.Event()
+                self.addCleanup(self.gate.set)
+                self.click_box(main, "popup", *LINKS["popup"])
+                popup = self.window(POPUP_ROLE, 15, title=POPUP_TITLE)
+                d.click(*popup.abs(POPUP_LINK[0] + h.BOX_W // 2, 20 + POPUP_LINK[1] + h.BOX_H // 2))
+                dialog = self.window(SAVE_ROLE, 15, title=SAVE_TITLE)
+                d.key("Return", dialog)
+                self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
+                self.assertTrue(h.wait_until(lambda: self.part_size("export.txt") >= HALF, 15, 0.2), self.diag())
+                popup = self.window(POPUP_ROLE, 5, title=POPUP_TITLE)
+                lines, buttons = self.wait_for_strip(app, popup, lambda lines: [line[0] for line in lines]
+                                                     == ["export.txt"], "the export in its window")
+                self.wait_for_strip(app, main, lambda lines: [line[0] for line in lines] == ["export.txt"],
+                                    "the export in the main window", over=popup)
+                d.click(*h.centre(buttons[0]))
+                self.assertTrue(h.wait_until(lambda: not list(self.folder.glob("export.txt*")), 10, 0.2),
+                                f"the export's partial file stays: {list(self.folder.iterdir())}")
+                self.wait_for_strip(app, main, lambda lines: lines == [], "nothing once the export was cancelled")
+                self.wait_for_strip(app, popup, lambda lines: lines == [], "nothing in the export's window")
             self.assertTrue(app.running(), self.diag())
 
 
