@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/Desktop.h"
+#include "platform/DisplayText.h"
 #include "platform/GLibPtr.h"
 #include "ui/MessageBox.h"
 #include "web/DownloadNames.h"
@@ -17,9 +18,11 @@ namespace {
 
 constexpr std::size_t kNamesInNote = 3;
 
+// A file's name as the user reads it. It came from the server: plain text, without the controls
+// that would reorder what stands around it ("report\u202Exslx.exe").
 std::string displayName(const std::string& path) {
   const platform::GCharPtr name(g_filename_display_basename(path.c_str()));
-  return name.get();
+  return platform::plainTitle(name.get());
 }
 
 std::string howFar(const RunningDownload& download) {
@@ -85,10 +88,10 @@ std::string moreDownloadsText(std::size_t more) {
 std::string runningDownloadsNote(const std::vector<RunningDownload>& running) {
   if (running.empty()) return {};
   if (running.size() == 1)
-    return "正在下载“" + running.front().name + "”（" + howFar(running.front()) + "），退出将中断下载。";
+    return "正在下载“" + displayName(running.front().name) + "”（" + howFar(running.front()) + "），退出将中断下载。";
   std::string names;
   for (std::size_t i = 0; i < running.size() && i < kNamesInNote; ++i)
-    names += (i ? "、“" : "“") + running[i].name + "”";
+    names += (i ? "、“" : "“") + displayName(running[i].name) + "”";
   if (running.size() > kNamesInNote) names += "等";
   return "正在下载 " + std::to_string(running.size()) + " 个文件：" + names + "，退出将中断下载。";
 }

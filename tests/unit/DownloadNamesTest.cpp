@@ -180,6 +180,9 @@ TEST(DownloadNotices, NameTheFileAndWhatBecameOfIt) {
   const auto notSaved = web::downloadNotice(failed);
   EXPECT_EQ(notSaved.title, "下载失败");
   EXPECT_EQ(notSaved.body, "“report.xlsx”没有保存：网络连接中断，文件没有下载完。");
+
+  web::DownloadOutcome reordering{"/home/u/下载/report\u202Exslx.exe", {}, {}};
+  EXPECT_EQ(web::downloadNotice(reordering).body, "“reportxslx.exe”已保存到 /home/u/下载。");
 }
 
 TEST(DownloadNotices, TheExitQuestionNamesTheRunningDownloads) {
@@ -195,6 +198,8 @@ TEST(DownloadNotices, TheExitQuestionNamesTheRunningDownloads) {
       {{R{"a.txt", 1, 2}, R{"b.txt", 0, 0}}, "正在下载 2 个文件：“a.txt”、“b.txt”，退出将中断下载。"},
       {{R{"a", 1, 2}, R{"b", 1, 2}, R{"c", 1, 2}, R{"d", 1, 2}},
        "正在下载 4 个文件：“a”、“b”、“c”等，退出将中断下载。"},
+      // A name from the server cannot reorder the question around it.
+      {{R{"report\u202Exslx.exe", 1, 2}}, "正在下载“reportxslx.exe”（50%），退出将中断下载。"},
   };
   for (const auto& c : cases) EXPECT_EQ(web::runningDownloadsNote(c.running), c.expected);
 }
