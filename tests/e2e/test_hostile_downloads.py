@@ -198,7 +198,7 @@ class HostileDownloadTest(WebTestCase):
                                 f"the export's partial file stays: {list(self.folder.iterdir())}")
                 self.wait_for_strip(app, main, lambda lines: lines == [], "nothing once the export was cancelled")
                 self.wait_for_strip(app, popup, lambda lines: lines == [], "nothing in the export's window")
-            self.assertTrue(app.running(), self.diag())
+            self.quit_through_the_exit_question(app, main)
 
 
 if __name__ == "__main__":

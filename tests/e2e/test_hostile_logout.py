@@ -89,7 +89,8 @@ class LogOutTest(WebTestCase):
             self.assertIn("sid=2", cookies, "the new session does not keep its own login")
             for _, cookie, _ in OLD_SESSION_ROUTES:
                 self.assertNotIn(f"{cookie}=", cookies, "a request of the old page wrote to the new session")
-            self.assertTrue(app.running(), self.diag())
+            self.wait_for_page(main)
+            self.quit_through_the_exit_question(app, main)
 
 
 if __name__ == "__main__":
