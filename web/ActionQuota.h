@@ -27,6 +27,11 @@ class ActionQuota {
   bool available(Clock::time_point now = Clock::now()) const {
     return !spent_ && (!lasts_ || now - actedAt_ <= *lasts_);
   }
+  // What the action started is still under way (an answer the user waits for came only now): the
+  // action counts from now, unless its quota is spent.
+  void renew(Clock::time_point now = Clock::now()) {
+    if (!spent_) actedAt_ = now;
+  }
   void spend() { spent_ = true; }
   // Whether a refusal is the first since the user's last action (told once in the log).
   bool firstRefusal() {

@@ -101,6 +101,10 @@ class WebBrowser : public ui::Control {
   // A download the page starts asks where to save it only just after the user's action on the page,
   // one per action.
   bool mayStartDownload();
+  // A navigation the user started just now keeps the user's permission for a download until its
+  // answer comes, however long the server takes to make the file.
+  static gboolean onPolicyForDownload(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean onEnterFullScreen(WebKitWebView*, gpointer self);
   static gboolean onLeaveFullScreen(WebKitWebView*, gpointer self);
@@ -138,6 +142,7 @@ class WebBrowser : public ui::Control {
   WindowQuota windowQuota_;
   ActionQuota downloadQuota_{kDownloadAfterAction};
   const std::function<bool()> mayStartDownload_{[this] { return mayStartDownload(); }};
+  std::string downloadNavigation_;  // what such a navigation is loading
 };
 
 }  // namespace web

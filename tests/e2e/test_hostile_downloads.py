@@ -10,7 +10,9 @@ import time
 import harness as h
 from harness import BOX_STYLE, SAVE_ROLE, SAVE_TITLE, WebTestCase, box, empty_download_folder
 
-LINKS = {"many": (300, 100), "stream": (550, 100), "report": (800, 100), "popup": (300, 220)}
+LINKS = {"many": (300, 100), "stream": (550, 100), "report": (800, 100), "popup": (300, 220),
+         "slow": (550, 220)}
+SLOW_SECONDS = 7  # longer than a page may wait after the user's action before it starts a download
 POPUP_LINK = (20, 60)  # the download link in the window the page opens
 POPUP_ROLE, POPUP_TITLE = "TfrmPopup", "shuolan e2e page"
 LOOP_ROUNDS = 5
@@ -19,6 +21,7 @@ PAGE = h.make_page(
     body=box("button", "many", *LINKS["many"], "many", onclick="downloadMany()")
     + box("a", "stream", *LINKS["stream"], "stream", href="/stream")
     + box("a", "report", *LINKS["report"], "report", href="/report.txt")
+    + box("a", "slow", *LINKS["slow"], "slow", href="/slow.txt")
     + box("button", "popup", *LINKS["popup"], "popup", onclick="window.open('/popup', '_blank', 'width=600,height=400')"),
     script=f"""
   // From the start, with nobody at the page: a download address every second.
@@ -64,6 +67,7 @@ class HostileDownloadTest(WebTestCase):
         self.server.route("/report.txt", self.held_report)
         self.server.route("/export.txt", self.held_report)
         self.server.route("/popup", self.server.static(POPUP))
+        self.server.route("/slow.txt", self.slow_export)
 
     def stream(self, req):
         # Never ends: no length, a chunk every 20 ms until the program lets go.
@@ -74,6 +78,11 @@ class HostileDownloadTest(WebTestCase):
                 time.sleep(0.02)
         except OSError:
             self.stream_ended.set()
+
+    def slow_export(self, req):
+        # A server that takes its time to make the file.
+        self.server.stopping.wait(SLOW_SECONDS)
+        req.send(200, b"export\n", "text/plain", attachment("slow.txt"))
 
     def held_report(self, req):
         req.start(200, attachment(req.path.lstrip("/")), "text/plain", len(REPORT), "HTTP/1.1")
@@ -149,6 +158,14 @@ class HostileDownloadTest(WebTestCase):
                 self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
                 # None of the other 29 asks afterwards.
                 self.assertFalse(h.wait_until(self.save_dialogs, 3, 0.2), "a second save dialog from one click")
+
+            with self.subTest("a download the server takes long to answer"):
+                clicked = time.monotonic()
+                self.click_box(main, "slow", *LINKS["slow"], navigates=True)
+                dialog = self.window(SAVE_ROLE, SLOW_SECONDS + 15, title=SAVE_TITLE)
+                self.assertGreater(time.monotonic() - clicked, SLOW_SECONDS - 1)
+                d.key("Escape", dialog)
+                self.window(SAVE_ROLE, 5, title=SAVE_TITLE, viewable=False)
 
             with self.subTest("progress, and 取消 for an endless stream"):
                 self.save(main, "stream")

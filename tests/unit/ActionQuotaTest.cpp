@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = web::ActionQuota::Clock;
 
-enum class Do { Act, Spend };
+enum class Do { Act, Renew, Spend };
 
 struct Step {
   Clock::duration after;  // since the start
@@ -37,6 +37,7 @@ TEST_P(ActionQuotaRun, GivesOnePerActionWithinItsTime) {
   for (const Step& step : c.steps) {
     EXPECT_EQ(quota.available(start + step.after), step.availableBefore) << "at " << step.after.count();
     if (step.what == Do::Act) quota.onUserAction(start + step.after);
+    if (step.what == Do::Renew) quota.renew(start + step.after);
     if (step.what == Do::Spend) quota.spend();
     last = step.after;
   }
@@ -60,6 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {{0s, Do::Act, false}, {10ms, Do::Spend, true}, {20ms, Do::Spend, false}},
                   false},
+        // A download whose server took its time: its answer came long after the action, but for it.
+        QuotaCase{"RenewedWhenTheAnswerComes",
+                  true,
+                  {{0s, Do::Act, false}, {30s, Do::Renew, false}, {31s, Do::Spend, true}},
+                  false},
+        QuotaCase{"ASpentQuotaIsNotRenewed",
+                  true,
+                  {{0s, Do::Act, false}, {1s, Do::Spend, true}, {2s, Do::Renew, false}},
+                  false},
+        QuotaCase{"NoRenewalWithoutAnAction", true, {{0s, Do::Renew, false}}, false},
         QuotaCase{"AnotherActionAnotherDownload",
                   true,
                   {{0s, Do::Act, false}, {1s, Do::Spend, true}, {2s, Do::Act, false}},
