@@ -85,15 +85,16 @@ std::string moreDownloadsText(std::size_t more) {
   return "另有 " + std::to_string(more) + " 个文件正在下载";
 }
 
-std::string runningDownloadsNote(const std::vector<RunningDownload>& running) {
+std::string runningDownloadsNote(const std::vector<RunningDownload>& running, const std::string& ending) {
   if (running.empty()) return {};
   if (running.size() == 1)
-    return "正在下载“" + displayName(running.front().name) + "”（" + howFar(running.front()) + "），退出将中断下载。";
+    return "正在下载“" + displayName(running.front().name) + "”（" + howFar(running.front()) + "），" + ending +
+           "将中断下载。";
   std::string names;
   for (std::size_t i = 0; i < running.size() && i < kNamesInNote; ++i)
     names += (i ? "、“" : "“") + displayName(running[i].name) + "”";
   if (running.size() > kNamesInNote) names += "等";
-  return "正在下载 " + std::to_string(running.size()) + " 个文件：" + names + "，退出将中断下载。";
+  return "正在下载 " + std::to_string(running.size()) + " 个文件：" + names + "，" + ending + "将中断下载。";
 }
 
 std::optional<double> downloadsProgress(const std::vector<RunningDownload>& running) {

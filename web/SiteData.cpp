@@ -1,14 +1,18 @@
 #include "web/SiteData.h"
 
+#include <glibmm/main.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/GLibPtr.h"
 #include "platform/Log.h"
@@ -20,6 +24,10 @@ namespace {
 constexpr auto kCaches = static_cast<WebKitWebsiteDataTypes>(
     WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE |
     WEBKIT_WEBSITE_DATA_DOM_CACHE | WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS);
+
+// How often, and how many times at most, log-out looks whether the old network process has gone.
+constexpr unsigned kNetworkEndCheckMilliseconds = 20;
+constexpr unsigned kNetworkEndChecks = 100;
 
 struct Clearing {
   const char* what;
@@ -37,7 +45,8 @@ void onCleared(GObject* manager, GAsyncResult* result, gpointer data) {
 }
 
 // The engine's network process is the program's child of that name (there is one engine).
-void endNetworkProcess() {
+std::vector<pid_t> endNetworkProcess() {
+  std::vector<pid_t> ended;
   std::error_code error;
   const pid_t self = getpid();
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
@@ -52,8 +61,14 @@ void endNetworkProcess() {
       continue;
     const int pid = std::atoi(entry.path().filename().c_str());
     platform::logMessage("log-out: the network process %d ends with what the old pages still had in flight", pid);
-    kill(pid, SIGKILL);
+    if (kill(pid, SIGKILL) == 0) ended.push_back(pid);
   }
+  return ended;
+}
+
+// Whether the engine has seen the process end (and reaped it).
+bool gone(pid_t pid) {
+  return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -61,6 +76,7 @@ void endNetworkProcess() {
 SiteData::SiteData(WebKitWebContext* context) : context_(context), cancellable_(g_cancellable_new()) {}
 
 SiteData::~SiteData() {
+  networkGone_.disconnect();
   g_cancellable_cancel(cancellable_.get());
 }
 
@@ -98,14 +114,22 @@ void SiteData::endSession(WebBrowser& browser, std::function<void()> done) {
   // from pagehide and unload: the page ends with its process instead, and its ordinary requests
   // in flight go with it.
   browser.restartPage("about:blank");
-  removeAll([this, done = std::move(done)] {
+  removeAll([this, done = std::move(done)]() mutable {
     // Beacons and keep-alive requests the old pages sent earlier outlive their page in the
     // engine's network process, for hours if their server holds the answer; they end with that
-    // process, which the engine starts again for the new session's first request.
-    endNetworkProcess();
-    webkit_cookie_manager_set_accept_policy(cookies(), acceptPolicy_);
-    endingSession_ = false;
-    done();
+    // process, which the engine starts again for the new session's first request once it has
+    // seen the old one go.
+    const std::vector<pid_t> ended = endNetworkProcess();
+    auto waited = std::make_shared<unsigned>(0);
+    networkGone_ = Glib::signal_timeout().connect(
+        [this, ended, waited, done = std::move(done)] {
+          if (!std::all_of(ended.begin(), ended.end(), gone) && ++*waited < kNetworkEndChecks) return true;
+          webkit_cookie_manager_set_accept_policy(cookies(), acceptPolicy_);
+          endingSession_ = false;
+          done();
+          return false;
+        },
+        kNetworkEndCheckMilliseconds);
   });
 }
 

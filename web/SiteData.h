@@ -3,6 +3,7 @@
 // stays), or everything every site stored (the user is logged out). Only the engine's own folders
 // and memory are touched; the program's settings (zoom, the sites allowed to notify, the proxy)
 // are not site data and stay.
+#include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -42,6 +43,7 @@ class SiteData {
   WebKitWebContext* context_;
   platform::GObjectPtr<GCancellable> cancellable_;
   bool endingSession_ = false;
+  sigc::connection networkGone_;  // waits for the old session's network process to go
   // The cookie policy in force before a session ended, restored for the new one.
   WebKitCookieAcceptPolicy acceptPolicy_ = WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY;
 };

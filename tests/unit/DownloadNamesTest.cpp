@@ -202,6 +202,7 @@ TEST(DownloadNotices, TheExitQuestionNamesTheRunningDownloads) {
       {{R{"report\u202Exslx.exe", 1, 2}}, "正在下载“reportxslx.exe”（50%），退出将中断下载。"},
   };
   for (const auto& c : cases) EXPECT_EQ(web::runningDownloadsNote(c.running), c.expected);
+  EXPECT_EQ(web::runningDownloadsNote({R{"a.txt", 1, 2}}, "退出登录"), "正在下载“a.txt”（50%），退出登录将中断下载。");
 }
 
 TEST(DownloadNotices, TheStripSaysHowFarEachDownloadIs) {
