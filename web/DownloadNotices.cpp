@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/Desktop.h"
+#include "platform/DisplayText.h"
 #include "platform/GLibPtr.h"
 #include "ui/MessageBox.h"
 #include "web/DownloadNames.h"
@@ -17,9 +18,11 @@ namespace {
 
 constexpr std::size_t kNamesInNote = 3;
 
+// A file's name as the user reads it. It came from the server: plain text, without the controls
+// that would reorder what stands around it ("report\u202Exslx.exe").
 std::string displayName(const std::string& path) {
   const platform::GCharPtr name(g_filename_display_basename(path.c_str()));
-  return name.get();
+  return platform::plainTitle(name.get());
 }
 
 std::string howFar(const RunningDownload& download) {
@@ -71,15 +74,27 @@ void tellDownloadOutcome(DesktopNotifications& notifications, const DownloadOutc
   notifications.notify(std::move(notice));
 }
 
-std::string runningDownloadsNote(const std::vector<RunningDownload>& running) {
+std::string downloadProgressText(const RunningDownload& download) {
+  if (download.fraction() < 0) return howFar(download);
+  const platform::GCharPtr received(g_format_size(std::min(download.received, download.total)));
+  const platform::GCharPtr total(g_format_size(download.total));
+  return howFar(download) + "（" + received.get() + " / " + total.get() + "）";
+}
+
+std::string moreDownloadsText(std::size_t more) {
+  return "另有 " + std::to_string(more) + " 个文件正在下载";
+}
+
+std::string runningDownloadsNote(const std::vector<RunningDownload>& running, const std::string& ending) {
   if (running.empty()) return {};
   if (running.size() == 1)
-    return "正在下载“" + running.front().name + "”（" + howFar(running.front()) + "），退出将中断下载。";
+    return "正在下载“" + displayName(running.front().name) + "”（" + howFar(running.front()) + "），" + ending +
+           "将中断下载。";
   std::string names;
   for (std::size_t i = 0; i < running.size() && i < kNamesInNote; ++i)
-    names += (i ? "、“" : "“") + running[i].name + "”";
+    names += (i ? "、“" : "“") + displayName(running[i].name) + "”";
   if (running.size() > kNamesInNote) names += "等";
-  return "正在下载 " + std::to_string(running.size()) + " 个文件：" + names + "，退出将中断下载。";
+  return "正在下载 " + std::to_string(running.size()) + " 个文件：" + names + "，" + ending + "将中断下载。";
 }
 
 std::optional<double> downloadsProgress(const std::vector<RunningDownload>& running) {

@@ -21,8 +21,15 @@ struct DownloadNoticeText {
 DownloadNoticeText downloadNotice(const DownloadOutcome& outcome);
 void tellDownloadOutcome(DesktopNotifications& notifications, const DownloadOutcome& outcome);
 
-// The running downloads in words for the exit question; empty when none runs.
-std::string runningDownloadsNote(const std::vector<RunningDownload>& running);
+// How far a running download is, for its line in the window: "45%（234.0 kB / 520.0 kB）", or
+// "已收到 3.2 MB" when its size is unknown.
+std::string downloadProgressText(const RunningDownload& download);
+// The line for the downloads beyond those shown one by one.
+std::string moreDownloadsText(std::size_t more);
+
+// The running downloads in words for the question before `ending` them ("退出", "退出登录"); empty
+// when none runs.
+std::string runningDownloadsNote(const std::vector<RunningDownload>& running, const std::string& ending = "退出");
 
 // How far the running downloads of known size are together, 0..1, for a progress bar on the dock;
 // nothing when none runs or none told its size.

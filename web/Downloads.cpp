@@ -15,6 +15,9 @@
 namespace web {
 namespace {
 
+// Where a view holds what decides whether its page may start a download.
+constexpr char kMayStartKey[] = "shuolan-download-may-start";
+
 std::string downloadsFolder() {
   const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   return dir && g_file_test(dir, G_FILE_TEST_IS_DIR) ? dir : g_get_home_dir();
@@ -126,8 +129,33 @@ std::vector<RunningDownload> DownloadSaver::running() const {
   std::vector<RunningDownload> list;
   for (const Saving* saving : order)
     list.push_back({fileNameOf(saving->target), webkit_download_get_received_data_length(saving->download.get()),
-                    promisedLength(saving->download.get())});
+                    promisedLength(saving->download.get()), saving->order,
+                    webkit_download_get_web_view(saving->download.get())});
   return list;
+}
+
+void DownloadSaver::cancel(unsigned long id) {
+  for (auto& [download, saving] : saving_)
+    if (saving.order == id) {
+      platform::logMessage("download of %s cancelled by the user", saving.target.c_str());
+      webkit_download_cancel(download);  // the engine reports it failed, and the partial file goes
+      return;
+    }
+}
+
+void DownloadSaver::follow(WebKitWebView* view, const std::function<bool()>& mayStart) {
+  g_object_set_data(G_OBJECT(view), kMayStartKey, const_cast<std::function<bool()>*>(&mayStart));
+}
+
+void DownloadSaver::unfollow(WebKitWebView* view) {
+  g_object_set_data(G_OBJECT(view), kMayStartKey, nullptr);
+}
+
+bool DownloadSaver::mayStart(WebKitDownload* download) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  const auto* gate =
+      view ? static_cast<std::function<bool()>*>(g_object_get_data(G_OBJECT(view), kMayStartKey)) : nullptr;
+  return !gate || (*gate)();
 }
 
 bool DownloadSaver::reserved(const std::string& path) const {
@@ -145,6 +173,10 @@ std::string DownloadSaver::freeName(const std::string& folder, const std::string
 }
 
 void DownloadSaver::onStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  if (!mayStart(download)) {
+    webkit_download_cancel(download);
+    return;
+  }
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), self);
   g_signal_connect(download, "received-data", G_CALLBACK(onReceivedData), self);
   g_signal_connect(download, "failed", G_CALLBACK(onFailed), self);

@@ -5,7 +5,8 @@
 // one over the other. The data goes to a temporary file beside the target, which becomes the target
 // only when the engine reports the download complete with every byte its headers promised; an
 // existing file is replaced only where the user said so. What became of each download is told
-// (Tell), and the running ones are listed for progress displays and the exit question.
+// (Tell), and the running ones are listed for progress displays and the exit question. A page's
+// download is taken only when the page's browser says the user has just used it (follow).
 #include <sigc++/signal.h>
 #include <webkit2/webkit2.h>
 
@@ -23,7 +24,9 @@ namespace web {
 struct RunningDownload {
   std::string name;  // the file's name, as the user chose it
   guint64 received = 0;
-  guint64 total = 0;  // what the server promised; 0 when it did not say
+  guint64 total = 0;                    // what the server promised; 0 when it did not say
+  unsigned long id = 0;                 // for cancel()
+  const WebKitWebView* view = nullptr;  // the page it came from, to compare with; null when unknown
   // How far it is, 0..1; negative when the total is unknown.
   double fraction() const { return total ? static_cast<double>(received) / static_cast<double>(total) : -1.0; }
 };
@@ -55,6 +58,14 @@ class DownloadSaver {
 
   // The downloads under way, oldest first.
   std::vector<RunningDownload> running() const;
+  // Stops a running download; its partial file goes.
+  void cancel(unsigned long id);
+  // A download the page in `view` starts is taken only if `mayStart` says so when it starts (the
+  // user has just used the page), and otherwise dropped without a word to the user. The view holds
+  // it (the engine may go before the views at the end); it stays the caller's and must outlive the
+  // view or be dropped with unfollow.
+  static void follow(WebKitWebView* view, const std::function<bool()>& mayStart);
+  static void unfollow(WebKitWebView* view);
   // Emitted when a download starts, advances by a percent (or a mebibyte when its size is unknown)
   // and when it ends.
   sigc::signal<void()>& signalProgress() { return progress_; }
@@ -72,6 +83,7 @@ class DownloadSaver {
     bool cancelled = false;
   };
   static void onStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  static bool mayStart(WebKitDownload* download);
   static gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
   static void onReceivedData(WebKitDownload* download, guint64, gpointer self);
   static void onFailed(WebKitDownload* download, GError* error, gpointer self);

@@ -3,6 +3,7 @@
 // stays), or everything every site stored (the user is logged out). Only the engine's own folders
 // and memory are touched; the program's settings (zoom, the sites allowed to notify, the proxy)
 // are not site data and stay.
+#include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include "platform/GObjectPtr.h"
 
 namespace web {
+
+class WebBrowser;
 
 class SiteData {
  public:
@@ -24,12 +27,25 @@ class SiteData {
   void clearCaches(std::function<void()> done);
   // Removes the cookies and every other kind of data of every site, caches included.
   void removeAll(std::function<void()> done);
+  // Logs every site out so that nothing of the old session reaches the new one. From this call on
+  // no answer stores a cookie, whoever asked for it; the browser's page ends at once with its web
+  // process (its pagehide and unload handlers do not run, so they send nothing) and what it had in
+  // flight goes with it; only then is every site's data removed. `done` runs after that, with
+  // cookies taken again, to load the new session's first page. The windows that share the page's
+  // web process must be closed first.
+  void endSession(WebBrowser& browser, std::function<void()> done);
 
  private:
   void clear(WebKitWebsiteDataTypes types, const char* what, std::function<void()> done);
+  WebKitCookieManager* cookies() const;
+  static void onPolicyRead(GObject* manager, GAsyncResult* result, gpointer self);
 
   WebKitWebContext* context_;
   platform::GObjectPtr<GCancellable> cancellable_;
+  bool endingSession_ = false;
+  sigc::connection networkGone_;  // waits for the old session's network process to go
+  // The cookie policy in force before a session ended, restored for the new one.
+  WebKitCookieAcceptPolicy acceptPolicy_ = WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY;
 };
 
 }  // namespace web

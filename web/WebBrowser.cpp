@@ -73,6 +73,7 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
       view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(onPermissionRequest), this);
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onPolicyForDownload), this);  // looks, decides nothing
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
@@ -85,9 +86,11 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   g_signal_connect(view_.get(), "enter-fullscreen", G_CALLBACK(onEnterFullScreen), this);
   g_signal_connect(view_.get(), "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), this);
   if (engine) engine->notifications().follow(view_.get());
+  DownloadSaver::follow(view_.get(), mayStartDownload_);
 }
 
 WebBrowser::~WebBrowser() {
+  DownloadSaver::unfollow(view_.get());
   reloadAfterEnd_.disconnect();
   findBar_.reset();
   scriptDialogs_.reset();
@@ -115,15 +118,21 @@ void WebBrowser::showWhereOffSite() {
   column_.pack_start(offSiteBar_->widget(), Gtk::PACK_SHRINK);
 }
 
+void WebBrowser::addBandBelowPage(Gtk::Widget& band) {
+  // Packed from the end before the page area, so below it.
+  column_.pack_end(band, Gtk::PACK_SHRINK);
+  column_.reorder_child(band, 0);
+}
+
 void WebBrowser::reload() {
   webkit_web_view_reload(view_.get());
 }
 
-void WebBrowser::restartPage() {
+void WebBrowser::restartPage(const std::string& then) {
   platform::logWarning("the page's web process is ended on the user's request");
   // The user stays where they were; only a view that never showed a page starts at home.
   const std::string shown = address();
-  const std::string page = shown.empty() ? homeAddress_ : shown;
+  const std::string page = !then.empty() ? then : shown.empty() ? homeAddress_ : shown;
   // WebKit reports the end (as on request, not a crash) before it returns; the page follows here.
   endingWebProcess_ = true;
   webkit_web_view_terminate_web_process(view_.get());
@@ -251,9 +260,45 @@ bool WebBrowser::openLinkInNewWindow(WebKitNavigationAction* action, const std::
 }
 
 gboolean WebBrowser::onUserInput(GtkWidget*, GdkEvent* event, gpointer self) {
-  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS)
-    static_cast<WebBrowser*>(self)->windowQuota_.onUserAction();
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) {
+    auto* browser = static_cast<WebBrowser*>(self);
+    browser->windowQuota_.onUserAction();
+    browser->downloadQuota_.onUserAction();
+  }
   return FALSE;
+}
+
+bool WebBrowser::mayStartDownload() {
+  if (downloadQuota_.available()) {
+    downloadQuota_.spend();
+    return true;
+  }
+  if (downloadQuota_.firstRefusal())
+    platform::logWarning("the page started a download without a user's action just before: refused");
+  return false;
+}
+
+gboolean WebBrowser::onPolicyForDownload(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                         gpointer self) {
+  auto* browser = static_cast<WebBrowser*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (webkit_navigation_action_is_redirect(action)) {
+      if (!browser->downloadNavigation_.empty()) browser->downloadNavigation_ = uri ? uri : "";
+    } else if (webkit_navigation_action_is_user_gesture(action) && browser->downloadQuota_.available()) {
+      browser->downloadNavigation_ = uri ? uri : "";
+    }
+  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE && !browser->downloadNavigation_.empty()) {
+    const char* uri = webkit_uri_request_get_uri(
+        webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision)));
+    if (uri && browser->downloadNavigation_ == uri) {
+      browser->downloadQuota_.renew();
+      browser->downloadNavigation_.clear();
+    }
+  }
+  return FALSE;  // the decision is onDecidePolicy's
 }
 
 void WebBrowser::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

@@ -9,6 +9,7 @@
 #include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ class WebEngine;
 
 class WebBrowser : public ui::Control {
  public:
+  // How long after the user's action on the page a download the page starts may ask where to save it.
+  static constexpr std::chrono::seconds kDownloadAfterAction{5};
+
   // Without an engine the view uses WebKit's default context (no stored data, no sandbox) and the
   // default site policy.
   explicit WebBrowser(std::string name, const WebEngine* engine = nullptr);
@@ -46,8 +50,9 @@ class WebBrowser : public ui::Control {
   // Loads the page again (the failed address under the error page).
   void reload();
   // Ends the page's web process at once and loads the page it showed in a new one (the home page
-  // when it showed none).
-  void restartPage();
+  // when it showed none), or `page` where one is given. Whatever the old page had running or in
+  // flight goes with its process; its pagehide and unload handlers do not run.
+  void restartPage(const std::string& page = {});
   std::string address() const;
 
   // The page's own window inside the control, which holds the page's windows and nothing else (the
@@ -60,6 +65,9 @@ class WebBrowser : public ui::Control {
   // From now on a band over the page says so whenever the page is not on the vendor's site, with
   // the way back to the home page.
   void showWhereOffSite();
+  // A band of the window's own along the page's bottom edge (the running downloads); it stays the
+  // caller's and must go before this browser.
+  void addBandBelowPage(Gtk::Widget& band);
 
   // Hands addresses that the page wants in a new window to the desktop; replaceable for tests.
   std::function<bool(const std::string&)> openExternally;
@@ -90,6 +98,13 @@ class WebBrowser : public ui::Control {
   // with a target window, whatever its target.
   bool openLinkInNewWindow(WebKitNavigationAction* action, const std::string& address);
   static gboolean onUserInput(GtkWidget*, GdkEvent* event, gpointer self);
+  // A download the page starts asks where to save it only just after the user's action on the page,
+  // one per action.
+  bool mayStartDownload();
+  // A navigation the user started just now keeps the user's permission for a download until its
+  // answer comes, however long the server takes to make the file.
+  static gboolean onPolicyForDownload(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean onEnterFullScreen(WebKitWebView*, gpointer self);
   static gboolean onLeaveFullScreen(WebKitWebView*, gpointer self);
@@ -125,6 +140,9 @@ class WebBrowser : public ui::Control {
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<OffSiteBar> offSiteBar_;
   WindowQuota windowQuota_;
+  ActionQuota downloadQuota_{kDownloadAfterAction};
+  const std::function<bool()> mayStartDownload_{[this] { return mayStartDownload(); }};
+  std::string downloadNavigation_;  // what such a navigation is loading
 };
 
 }  // namespace web

@@ -180,6 +180,9 @@ TEST(DownloadNotices, NameTheFileAndWhatBecameOfIt) {
   const auto notSaved = web::downloadNotice(failed);
   EXPECT_EQ(notSaved.title, "下载失败");
   EXPECT_EQ(notSaved.body, "“report.xlsx”没有保存：网络连接中断，文件没有下载完。");
+
+  web::DownloadOutcome reordering{"/home/u/下载/report\u202Exslx.exe", {}, {}};
+  EXPECT_EQ(web::downloadNotice(reordering).body, "“reportxslx.exe”已保存到 /home/u/下载。");
 }
 
 TEST(DownloadNotices, TheExitQuestionNamesTheRunningDownloads) {
@@ -195,8 +198,31 @@ TEST(DownloadNotices, TheExitQuestionNamesTheRunningDownloads) {
       {{R{"a.txt", 1, 2}, R{"b.txt", 0, 0}}, "正在下载 2 个文件：“a.txt”、“b.txt”，退出将中断下载。"},
       {{R{"a", 1, 2}, R{"b", 1, 2}, R{"c", 1, 2}, R{"d", 1, 2}},
        "正在下载 4 个文件：“a”、“b”、“c”等，退出将中断下载。"},
+      // A name from the server cannot reorder the question around it.
+      {{R{"report\u202Exslx.exe", 1, 2}}, "正在下载“reportxslx.exe”（50%），退出将中断下载。"},
   };
   for (const auto& c : cases) EXPECT_EQ(web::runningDownloadsNote(c.running), c.expected);
+  EXPECT_EQ(web::runningDownloadsNote({R{"a.txt", 1, 2}}, "退出登录"), "正在下载“a.txt”（50%），退出登录将中断下载。");
+}
+
+TEST(DownloadNotices, TheStripSaysHowFarEachDownloadIs) {
+  using R = web::RunningDownload;
+  struct Case {
+    R download;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {R{"report.xlsx", 0, 520'000}, "0%（0 bytes / 520.0\u00a0kB）"},
+      {R{"report.xlsx", 262'144, 524'288}, "50%（262.1\u00a0kB / 524.3\u00a0kB）"},
+      {R{"report.xlsx", 999, 1000}, "99%（999 bytes / 1.0\u00a0kB）"},
+      // A server that sends more than it promised: never past the whole.
+      {R{"report.xlsx", 2000, 1000}, "100%（1.0\u00a0kB / 1.0\u00a0kB）"},
+      // No size promised: what came so far.
+      {R{"stream.bin", 54'300'000, 0}, "已收到 54.3\u00a0MB"},
+      {R{"stream.bin", 0, 0}, "已收到 0 bytes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web::downloadProgressText(c.download), c.expected);
+  EXPECT_EQ(web::moreDownloadsText(2), "另有 2 个文件正在下载");
 }
 
 }  // namespace

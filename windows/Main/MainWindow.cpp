@@ -9,6 +9,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Picture.h"
 #include "web/DownloadNotices.h"
+#include "web/DownloadsBar.h"
 #include "web/WebBrowser.h"
 #include "web/WebEngine.h"
 #include "windows/Base/HeaderBand.h"
@@ -82,6 +83,7 @@ MainWindow::MainWindow(const Product& product, AccountSeat seat)
   if (seat_.addCommands) seat_.addCommands(frame_, window());
   addProgramCommands(frame_, window(), this->product());
   keepRightButtonFromPage(*this, browser_);
+  placeDownloadsBar();
   // The page loads while the window is hidden, already at the size it will be shown at.
   layOutBeforeShowing();
   browser_.navigate(product.startUrl);
@@ -111,6 +113,14 @@ web::WebBrowser& MainWindow::placePageArea() {
   browser.onFullScreen = [this](bool fullScreen) { showPageFullScreen(fullScreen); };
   browser.onTitleChanged = [this](const std::string& title) { attention_.titleChanged(title); };
   return browser;
+}
+
+void MainWindow::placeDownloadsBar() {
+  const web::WebEngine* engine = engineOf(product());
+  if (!engine) return;
+  // Every download, wherever it came from: a window of the site may close before its download ends.
+  auto& bar = own<web::DownloadsBar>(engine->downloads(), product().web.pageColours);
+  browser_.addBandBelowPage(bar.widget());
 }
 
 void MainWindow::showPageFullScreen(bool fullScreen) {

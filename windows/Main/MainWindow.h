@@ -80,6 +80,8 @@ class MainWindow : public BaseWindow, public MainWindowInterface {
   // 清除缓存…, 退出登录… and 代理设置… in the window menu.
   void addSiteDataCommands();
   web::WebBrowser& placePageArea();
+  // The running downloads, in a strip below the page (the status bar stays empty).
+  void placeDownloadsBar();
   // A page that fills the screen takes the room of the window's bands (title bar, menu band,
   // header band, status bar), which come back when it gives the screen back.
   void showPageFullScreen(bool fullScreen);

@@ -1,6 +1,7 @@
 #include "windows/Main/SiteDataCommands.h"
 
 #include "ui/MessageBox.h"
+#include "web/DownloadNotices.h"
 #include "web/WebBrowser.h"
 #include "web/WebEngine.h"
 #include "windows/Main/ProxyDialog.h"
@@ -36,13 +37,16 @@ void SiteDataCommands::clearCaches() {
 }
 
 void SiteDataCommands::logOut() {
-  if (ui::messageBox(&window_, "确实要退出登录吗？", "提示", kQuestion,
-                     "所有网站的登录信息（Cookie）和保存在本机的网站数据都会被删除，页面回到起始页。") != ui::IDYES)
-    return;
+  // The running downloads belong to the old session and end with it, as the question says.
+  std::string detail = "所有网站的登录信息（Cookie）和保存在本机的网站数据都会被删除，页面回到起始页。";
+  if (const std::string downloads = web::runningDownloadsNote(engine_.downloads().running(), "退出登录");
+      !downloads.empty())
+    detail += "\n" + downloads;
+  if (ui::messageBox(&window_, "确实要退出登录吗？", "提示", kQuestion, detail) != ui::IDYES) return;
+  for (const auto& download : engine_.downloads().running()) engine_.downloads().cancel(download.id);
+  // The site's windows share the page's process, which ends with the old session.
   closeSiteWindows_();
-  // The page goes first, so that nothing it still sends or receives brings a cookie back.
-  browser_.navigate("about:blank");
-  data_.removeAll([this] { browser_.navigate(startUrl_); });
+  data_.endSession(browser_, [this] { browser_.navigate(startUrl_); });
 }
 
 void SiteDataCommands::chooseProxy() {

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "platform/DisplayText.h"
+#include "ui/Application.h"
 #include "web/AccountList.h"
+#include "web/DownloadsBar.h"
 #include "web/WebBrowser.h"
+#include "web/WebEngine.h"
 #include "windows/Main/BrowserInputFilter.h"
 #include "windows/Main/WindowTools.h"
 
@@ -47,8 +50,18 @@ SiteWindow::SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Win
   showTitle("");
   addFindCommand(frame_, browser_);
   keepRightButtonFromPage(*this, browser_);
+  placeDownloadsBar();
   // Before the page: the key is the window's, whatever the page does with keys.
   window().signal_key_press_event().connect(sigc::mem_fun(*this, &SiteWindow::onKeyPress), false);
+}
+
+void SiteWindow::placeDownloadsBar() {
+  auto* app = ui::Application::current();
+  if (!app) return;  // no engine of the program's own (tests)
+  // The downloads of this window's page; the main window shows them all.
+  auto& bar = own<web::DownloadsBar>(web::WebEngine::of(*app, product().web).downloads(), product().web.pageColours,
+                                     browser_.view());
+  browser_.addBandBelowPage(bar.widget());
 }
 
 SiteWindow::~SiteWindow() {

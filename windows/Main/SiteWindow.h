@@ -39,6 +39,8 @@ class SiteWindow : public BaseWindow {
   // The page is ready: the window appears at the size the page asked for, centred on its opener's.
   void appear(int askedWidth, int askedHeight);
   void showTitle(const std::string& pageTitle);
+  // The running downloads of its page, in a strip below the page.
+  void placeDownloadsBar();
   // Ctrl+W closes the window, as a browser's tab; the main window leaves the key to its page.
   bool onKeyPress(GdkEventKey* event);
 
