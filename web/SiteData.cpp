@@ -17,6 +17,7 @@
 #include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "web/WebBrowser.h"
+#include "web/WebEngine.h"
 
 namespace web {
 namespace {
@@ -44,10 +45,22 @@ void onCleared(GObject* manager, GAsyncResult* result, gpointer data) {
   clearing->done();
 }
 
-// The engine's network process is the program's child of that name (there is one engine).
-std::vector<pid_t> endNetworkProcess() {
+// Whether the process holds the file open.
+bool holdsOpen(const std::filesystem::path& process, const std::filesystem::path& file) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(process / "fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(fd.path(), unreadable) == file) return true;
+  }
+  return false;
+}
+
+// The engine's network process: the program's child of that name that holds the engine's cookie
+// file open (each account's engine has a network process of its own, which stays).
+std::vector<pid_t> endNetworkProcess(const std::string& cookieFile) {
   std::vector<pid_t> ended;
   std::error_code error;
+  const std::filesystem::path cookies = std::filesystem::weakly_canonical(cookieFile, error);
   const pid_t self = getpid();
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", error);
@@ -59,6 +72,7 @@ std::vector<pid_t> endNetworkProcess() {
     int parent = 0;
     if (end == std::string::npos || std::sscanf(stat.c_str() + end + 1, " %*c %d", &parent) != 1 || parent != self)
       continue;
+    if (!holdsOpen(entry.path(), cookies)) continue;
     const int pid = std::atoi(entry.path().filename().c_str());
     platform::logMessage("log-out: the network process %d ends with what the old pages still had in flight", pid);
     if (kill(pid, SIGKILL) == 0) ended.push_back(pid);
@@ -73,7 +87,8 @@ bool gone(pid_t pid) {
 
 }  // namespace
 
-SiteData::SiteData(WebKitWebContext* context) : context_(context), cancellable_(g_cancellable_new()) {}
+SiteData::SiteData(const WebEngine& engine)
+    : context_(engine.context()), cookieFile_(engine.cookieFile()), cancellable_(g_cancellable_new()) {}
 
 SiteData::~SiteData() {
   networkGone_.disconnect();
@@ -119,7 +134,7 @@ void SiteData::endSession(WebBrowser& browser, std::function<void()> done) {
     // engine's network process, for hours if their server holds the answer; they end with that
     // process, which the engine starts again for the new session's first request once it has
     // seen the old one go.
-    const std::vector<pid_t> ended = endNetworkProcess();
+    const std::vector<pid_t> ended = endNetworkProcess(cookieFile_);
     auto waited = std::make_shared<unsigned>(0);
     networkGone_ = Glib::signal_timeout().connect(
         [this, ended, waited, done = std::move(done)] {

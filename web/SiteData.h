@@ -7,16 +7,18 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/GObjectPtr.h"
 
 namespace web {
 
 class WebBrowser;
+class WebEngine;
 
 class SiteData {
  public:
-  explicit SiteData(WebKitWebContext* context);
+  explicit SiteData(const WebEngine& engine);
   // A clearing still under way goes on, but its `done` never runs.
   ~SiteData();
   SiteData(const SiteData&) = delete;
@@ -41,6 +43,7 @@ class SiteData {
   static void onPolicyRead(GObject* manager, GAsyncResult* result, gpointer self);
 
   WebKitWebContext* context_;
+  std::string cookieFile_;  // tells the engine's network process from other engines'
   platform::GObjectPtr<GCancellable> cancellable_;
   bool endingSession_ = false;
   sigc::connection networkGone_;  // waits for the old session's network process to go

@@ -148,13 +148,13 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
     : ui::Component(std::move(name)),
       profile_(profile),
       tuning_(tuningForThisMachine()),
+      cookieFile_(folders.data + "/cookies.sqlite"),
       data_(platform::adoptGObject(newDataManager(folders, tuning_))) {
   // A certificate error shows the engine's error page; nothing can wave it through.
   webkit_website_data_manager_set_tls_errors_policy(data_.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
-  const std::string cookies = folders.data + "/cookies.sqlite";
   g_mkdir_with_parents(folders.data.c_str(), 0700);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_.get()),
-                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+                                               cookieFile_.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
   // Read by WebKit when the first view is created; a value the user set stays.
   if (!tuning_.dmabufRenderer) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);

@@ -47,6 +47,8 @@ class WebEngine : public ui::Component {
   static WebEngine& of(ui::Component& application, const Profile& profile);
 
   WebKitWebContext* context() const { return context_.get(); }
+  // The file the engine keeps its cookies in (its network process holds it open).
+  const std::string& cookieFile() const { return cookieFile_; }
   const Profile& profile() const { return profile_; }
   // Applies the program's view settings (rendering, script bridges, developer tools).
   void configure(WebKitWebView* view) const;
@@ -71,6 +73,7 @@ class WebEngine : public ui::Component {
  private:
   Profile profile_;
   EngineTuning tuning_;
+  std::string cookieFile_;
   platform::GObjectPtr<WebKitWebsiteDataManager> data_;
   platform::GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<ClientSettings> settings_;

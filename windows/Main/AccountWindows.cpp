@@ -273,7 +273,7 @@ void AccountWindows::remove(const std::string& id) {
   Seat& s = **it;
   s.window->hide();
   s.closed = s.deleteFolders = true;
-  s.clearing = std::make_unique<web::SiteData>(s.engine->context());
+  s.clearing = std::make_unique<web::SiteData>(*s.engine);
   s.clearing->removeAll([this, &s] {
     s.clearing.reset();
     releaseLater();

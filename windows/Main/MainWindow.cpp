@@ -116,10 +116,9 @@ web::WebBrowser& MainWindow::placePageArea() {
 }
 
 void MainWindow::placeDownloadsBar() {
-  const web::WebEngine* engine = engineOf(product());
-  if (!engine) return;
-  // Every download, wherever it came from: a window of the site may close before its download ends.
-  auto& bar = own<web::DownloadsBar>(engine->downloads(), product().web.pageColours);
+  if (!engine_) return;
+  // Every download of the account, wherever it came from: a window of the site may close before its download ends.
+  auto& bar = own<web::DownloadsBar>(engine_->downloads(), product().web.pageColours);
   browser_.addBandBelowPage(bar.widget());
 }
 

@@ -22,7 +22,7 @@ SiteDataCommands::SiteDataCommands(skin::SkinFrame& frame, Gtk::Window& window, 
       engine_(engine),
       startUrl_(std::move(startUrl)),
       closeSiteWindows_(std::move(closeSiteWindows)),
-      data_(engine.context()) {
+      data_(engine) {
   frame.addMenuCommand("清除缓存(_E)…", [this] { clearCaches(); });
   frame.addMenuCommand("退出登录(_L)…", [this] { logOut(); });
   frame.addMenuCommand("代理设置(_P)…", [this] { chooseProxy(); });
