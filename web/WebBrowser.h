@@ -60,6 +60,8 @@ class WebBrowser : public ui::Control {
   // From now on a band over the page says so whenever the page is not on the vendor's site, with
   // the way back to the home page.
   void showWhereOffSite();
+  // Where the page shown is: what the band says, what full screen is granted to.
+  const ShownSite& shownSite() const { return shownSite_; }
 
   // Hands addresses that the page wants in a new window to the desktop; replaceable for tests.
   std::function<bool(const std::string&)> openExternally;
@@ -91,6 +93,17 @@ class WebBrowser : public ui::Control {
   bool openLinkInNewWindow(WebKitNavigationAction* action, const std::string& address);
   static gboolean onUserInput(GtkWidget*, GdkEvent* event, gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void onAddressChanged(WebKitWebView*, GParamSpec*, gpointer self);
+  // The band follows the page that is shown (committed, or moved within its document by script),
+  // never the one still loading. Pages that are not web pages are where their document's origin
+  // is, which the engine is asked for; until it answers, where the page that made them was.
+  void followShownPage();
+  void showSite(const std::string& address);
+  void askPageOrigin();
+  static void onPageOrigin(GObject* view, GAsyncResult* result, gpointer self);
+  // The engine ended the process for a navigation it refused: the page comes back, or the error
+  // page names what was refused.
+  void recoverFromRefusal(const std::string& refused, const std::string& address, bool mainFrame);
   static gboolean onEnterFullScreen(WebKitWebView*, gpointer self);
   static gboolean onLeaveFullScreen(WebKitWebView*, gpointer self);
   void setFullScreen(bool fullScreen);
@@ -125,6 +138,14 @@ class WebBrowser : public ui::Control {
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<OffSiteBar> offSiteBar_;
   WindowQuota windowQuota_;
+  ShownSite shownSite_{true, {}};  // nothing shown yet
+  std::string shownAddress_;
+  // The origin of the page's document ("http://host:port", "null"); for a window the page opened,
+  // its opener's until it shows a page of its own.
+  std::string pageOrigin_;
+  platform::GObjectPtr<GCancellable> originQuestion_;
+  bool provisional_ = false;  // a new main page is on its way; the old one is still shown
+  NavigationRefusals refusals_;
 };
 
 }  // namespace web
