@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Desktop.h"
 #include "platform/GLibPtr.h"
@@ -452,9 +453,11 @@ void WebBrowser::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTer
     return;
   }
   const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  // A page that was on its way died with the process; the next load says what is shown.
+  const bool wasLoading = std::exchange(browser->provisional_, false);
   if (reason == WEBKIT_WEB_PROCESS_CRASHED) {
     if (const auto refused = browser->refusals_.takeRefused(NavigationRefusals::Clock::now())) {
-      browser->recoverFromRefusal(*refused, address, browser->provisional_);
+      browser->recoverFromRefusal(*refused, address, wasLoading);
       return;
     }
   }
@@ -473,7 +476,6 @@ void WebBrowser::recoverFromRefusal(const std::string& refused, const std::strin
       "the engine ended the page's web process after an address of %s led to a local file: not a crash; the address "
       "is refused from now on",
       originOf(refused).c_str());
-  provisional_ = false;
   // The page the user was on is the way back; the refused address is named.
   const std::string back = errorPage_->lastPage().empty() ? address : errorPage_->lastPage();
   if (!mainFrame && recovery_.onRefusedNavigation(CrashRecovery::Clock::now()) == CrashRecovery::Action::Reload) {
