@@ -22,13 +22,21 @@ CrashRecovery::Action CrashRecovery::onRefusedNavigation(Clock::time_point now) 
   return again ? Action::ShowErrorPage : Action::Reload;
 }
 
+std::string NavigationRefusals::withoutFragment(const std::string& address) {
+  return address.substr(0, address.find('#'));
+}
+
 void NavigationRefusals::decided(const std::string& address, Clock::time_point now) {
-  waiting_.emplace_back(address, now);
+  waiting_.emplace_back(withoutFragment(address), now);
   if (waiting_.size() > kMaxWaiting) waiting_.pop_front();
 }
 
 void NavigationRefusals::answered(const std::string& address) {
-  std::erase_if(waiting_, [&](const auto& entry) { return entry.first == address; });
+  std::erase_if(waiting_, [key = withoutFragment(address)](const auto& entry) { return entry.first == key; });
+}
+
+bool NavigationRefusals::isRefused(const std::string& address) const {
+  return refused_->count(withoutFragment(address)) > 0;
 }
 
 std::optional<std::string> NavigationRefusals::takeRefused(Clock::time_point now) {

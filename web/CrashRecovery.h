@@ -44,12 +44,14 @@ class NavigationRefusals {
   // Shares the refused addresses of another window's pages (the opener of a window).
   void shareRefusedWith(const NavigationRefusals& related) { refused_ = related.refused_; }
 
+  // Addresses count without their fragment, which never reaches a server.
   void decided(const std::string& address, Clock::time_point now);
   void answered(const std::string& address);
   // When the process ended: the latest navigation still waiting for its answer, refused from now
   // on; nullopt when none was (a crash).
   std::optional<std::string> takeRefused(Clock::time_point now);
-  bool isRefused(const std::string& address) const { return refused_->count(address) > 0; }
+  bool isRefused(const std::string& address) const;
+  static std::string withoutFragment(const std::string& address);
 
  private:
   static constexpr std::size_t kMaxWaiting = 16;

@@ -385,8 +385,11 @@ bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
   const NavigationVerdict verdict = decideNavigation(policy_, address, webkit_navigation_action_is_user_gesture(action),
                                                      linkClicked, this->address());
   if (verdict == NavigationVerdict::Load) {
-    // Only web addresses are redirected; the engine answers the others itself.
-    if (platform::isWebAddress(address)) refusals_.decided(address, NavigationRefusals::Clock::now());
+    // Only web addresses are redirected; the engine answers the others itself, and a move within
+    // the page shown (a fragment) gets no answer at all.
+    const bool samePage =
+        NavigationRefusals::withoutFragment(address) == NavigationRefusals::withoutFragment(this->address());
+    if (platform::isWebAddress(address) && !samePage) refusals_.decided(address, NavigationRefusals::Clock::now());
     return false;
   }
   webkit_policy_decision_ignore(decision);

@@ -45,6 +45,11 @@ TEST(NavigationRefusals, AProcessEndedWhileANavigationWaitsForItsAnswerWasEndedF
   EXPECT_FALSE(refusals.isRefused(frame));
   // Once taken, nothing waits: a crash right after is a crash.
   EXPECT_EQ(refusals.takeRefused(t0 + 12s), std::nullopt);
+  // The fragment never reaches the server: an answer without it is that navigation's answer.
+  refusals.decided(page + "#/orders", t0 + 13s);
+  refusals.answered(page);
+  EXPECT_EQ(refusals.takeRefused(t0 + 13s), std::nullopt);
+  EXPECT_TRUE(refusals.isRefused(file + "#top"));
   // One that waited longer than an answer takes (a server that never answered) is no refusal.
   refusals.decided(frame, t0 + 20s);
   EXPECT_EQ(refusals.takeRefused(t0 + 20s + web::NavigationRefusals::kWait), std::nullopt);
