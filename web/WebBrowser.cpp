@@ -335,7 +335,12 @@ void WebBrowser::onPageOrigin(GObject* view, GAsyncResult* result, gpointer self
     browser->pageOrigin_ = "null";
   } else {
     const platform::GCharPtr origin(jsc_value_to_string(value.get()));
-    browser->pageOrigin_ = origin ? origin.get() : "null";
+    const std::string answer = origin ? origin.get() : "null";
+    // A blank page that a page led itself to has an origin of no one, so nothing can write into it:
+    // it stays where the page that made it was. (A data: page has content of its maker's choosing,
+    // which is why it is never anyone's.)
+    const bool blank = platform::uriScheme(browser->shownAddress_) == "about";
+    if (!(blank && answer == "null")) browser->pageOrigin_ = answer;
   }
   browser->showSite(browser->shownAddress_);
 }

@@ -96,7 +96,8 @@ class WebBrowser : public ui::Control {
   static void onAddressChanged(WebKitWebView*, GParamSpec*, gpointer self);
   // The band follows the page that is shown (committed, or moved within its document by script),
   // never the one still loading. Pages that are not web pages are where their document's origin
-  // is, which the engine is asked for; until it answers, where the page that made them was.
+  // is, which the engine is asked for; until it answers (and for a blank page of no one's), where
+  // the page that made them was.
   void followShownPage();
   void showSite(const std::string& address);
   void askPageOrigin();

@@ -17,7 +17,8 @@ POPUP_ROLE = "TfrmPopup"
 BAND = "此页面不属于本系统的网站："
 BAR_RGB = (0xFF, 0xF4, 0xCE)  # the band over a page off the vendor's site
 POPUP_RGB = (0xB0, 0x30, 0x60)  # what a foreign page writes into the window it opens
-FULL_RGB = (0x70, 0x20, 0xB0)
+BLOB_RGB = (0x30, 0x90, 0x90)  # the page a foreign page makes as a blob
+BLANK_RGB = (0xFF, 0xFF, 0xFF)
 
 
 def foreign(path):
@@ -30,14 +31,15 @@ def vendor(path):
 
 FOREIGN_HOST = f"localhost:{h.page_port()}"
 
-# Ways a foreign page reached by a script moves on by itself (what /hostile does with ?do=), and the host the band
-# must name afterwards. The first is a plain redirect from the vendor's site.
+# Ways a foreign page reached by a script moves on by itself (what /hostile does with ?do=), the host the band must
+# name afterwards, and how the test tells that the page got there: the colour in the page area, or the request the
+# move makes (the band's new host tells by itself). The first is a plain redirect from the vendor's site.
 WAYS = (
-    ("redirect from the site", vendor("/leave"), FOREIGN_HOST),
-    ("a blob: page of its making", foreign("/hostile?do=blob"), FOREIGN_HOST),
-    ("about:blank of its making", foreign("/hostile?do=blank"), FOREIGN_HOST),
-    ("an address the parser refuses", foreign("/hostile?do=unparsable"), "unknown"),
-    ("pushState to such an address", foreign("/hostile?do=pushstate"), "unknown"),
+    ("redirect from the site", vendor("/leave"), FOREIGN_HOST, AGAIN_RGB),
+    ("a blob: page of its making", foreign("/hostile?do=blob"), FOREIGN_HOST, BLOB_RGB),
+    ("about:blank of its making", foreign("/hostile?do=blank"), FOREIGN_HOST, BLANK_RGB),
+    ("an address the parser refuses", foreign("/hostile?do=unparsable"), "unknown", "/hostile-%zz"),
+    ("pushState to such an address", foreign("/hostile?do=pushstate"), "unknown", None),
 )
 WAY_AT = [(40 + 240 * i, 100) for i in range(len(WAYS))]
 # The three ways to a redirect to a local file: the user's link, the page's script, a foreign frame.
@@ -48,7 +50,7 @@ SITE_WINDOW_AT = (760, 220)
 START = h.make_page(
     style=BOX_STYLE,
     body="".join(box("button", f"way{i}", x, y, name, onclick=f"location.href = '{target}'")
-                 for i, ((name, target, _), (x, y)) in enumerate(zip(WAYS, WAY_AT)))
+                 for i, ((name, target, _, _), (x, y)) in enumerate(zip(WAYS, WAY_AT)))
     + box("a", "link", *LINK_AT, "link to a file", href="/to-file?by=link")
     + box("button", "script", *SCRIPT_AT, "script", onclick="location.href = '/to-file?by=script'")
     + box("button", "frame", *FRAME_AT, "foreign frame", onclick="location.href = '/framed'")
@@ -74,11 +76,9 @@ HOSTILE = h.make_page(
     w.document.close();
     report('opened', null, {{}});
   }});
-  // Told before it moves: a report still on its way when the page leaves is lost.
-  if (how) setTimeout(function () {{ report('moving', null, {{value: how}}); }}, 100);
   if (how) setTimeout(function () {{
     if (how === 'blob')
-      location.href = URL.createObjectURL(new Blob(['<body style="background: {h.hex_colour(AGAIN_RGB)}">blob</body>'],
+      location.href = URL.createObjectURL(new Blob(['<body style="background: {h.hex_colour(BLOB_RGB)}">blob</body>'],
                                                    {{type: 'text/html'}}));
     else if (how === 'blank') location.href = 'about:blank';
     else if (how === 'unparsable') location.href = '/hostile-%zz';
@@ -168,15 +168,19 @@ class HostileNavigationTest(WebTestCase):
             main = self.to_main()
             self.assertIsNone(self.band_says(app, main), "a band over the vendor's own page" + self.diag())
 
-            for i, ((name, target, host), at) in enumerate(zip(WAYS, WAY_AT)):
+            for i, ((name, target, host, arrived), at) in enumerate(zip(WAYS, WAY_AT)):
                 with self.subTest(way=name):
                     since = time.monotonic()
                     self.click_box(main, f"way{i}", *at, navigates=True)
-                    self.assertIsNotNone(self.server.wait("GET", "/hostile", since, 10), self.diag())
-                    if "?do=" in target:
-                        self.assertIsNotNone(self.event_since(since, "moving"), self.diag())
-                    self.assert_band(app, main, host, name)
-                    self.go_home(main)
+                    try:
+                        self.assertIsNotNone(self.server.wait("GET", "/hostile", since, 10), self.diag())
+                        if isinstance(arrived, tuple):
+                            self.assertTrue(self.shows(main, arrived, 10), f"{name}: not shown" + self.diag())
+                        elif arrived:
+                            self.assertIsNotNone(self.server.wait("GET", arrived, since, 10), self.diag())
+                        self.assert_band(app, main, host, name)
+                    finally:
+                        self.go_home(main)
 
             with self.subTest("a foreign page gets no full screen"):
                 self.click_box(main, "way0", *WAY_AT[0], navigates=True)
