@@ -129,7 +129,7 @@ bool retriesAutomatically(LoadFailure failure) {
 }
 
 std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours,
-                          const std::string& proxy) {
+                          const std::string& detail) {
   const Wording w = wording(failure);
   const bool web = platform::isWebAddress(address);
   const std::string background = cssColour(colours.background, "#e7e7e7");
@@ -148,8 +148,10 @@ std::string errorPageHtml(LoadFailure failure, const std::string& address, const
       accent + ";color:#fff;text-decoration:none;font-size:17px}</style></head><body><main id=\"" +
       (failure == LoadFailure::Tls ? "tls" : "failure") + "\"><h1>" + w.title + "</h1><p>" + w.what + "</p><p>" +
       w.todo + "</p><p class=\"address\">地址：" + platform::markupEscaped(address) + "</p>";
-  if (failure == LoadFailure::Proxy && !proxy.empty())
-    html += "<p class=\"address\">代理服务器：" + platform::markupEscaped(proxy) + "</p>";
+  if (failure == LoadFailure::Proxy && !detail.empty())
+    html += "<p class=\"address\">代理服务器：" + platform::markupEscaped(detail) + "</p>";
+  if (failure == LoadFailure::Blocked && !detail.empty())
+    html += "<p class=\"address\">被阻止的地址：" + platform::markupEscaped(detail) + "</p>";
   if (web)
     html += "<a class=\"reconnect\" id=\"reconnect\" href=\"" + platform::markupEscaped(address) + "\">重新连接</a>";
   html += "</main></body></html>";

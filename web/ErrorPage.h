@@ -47,8 +47,9 @@ struct ErrorPageColours {
 std::string cssColour(const std::string& colour, const char* fallback);
 
 // The error page for `address`. Only a web address (http, https) becomes the button's target. A
-// proxy failure names the proxy ("host:port") where it is known.
+// proxy failure names the proxy ("host:port") where it is known, a blocked page the address that
+// was refused.
 std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours = {},
-                          const std::string& proxy = {});
+                          const std::string& detail = {});
 
 }  // namespace web

@@ -28,11 +28,11 @@ void ErrorPageView::cancelProxyLookup() {
 }
 
 void ErrorPageView::show(LoadFailure failure, const std::string& address, const std::string& shownAs,
-                         const std::string& proxy) {
+                         const std::string& detail) {
   cancelProxyLookup();
   failedAddress_ = address;
   errorPageLoading_ = true;
-  webkit_web_view_load_alternate_html(view_, errorPageHtml(failure, address, colours_, proxy).c_str(), shownAs.c_str(),
+  webkit_web_view_load_alternate_html(view_, errorPageHtml(failure, address, colours_, detail).c_str(), shownAs.c_str(),
                                       nullptr);
   reconnector_.failed(retriesAutomatically(failure) && platform::isWebAddress(address));
 }

@@ -26,8 +26,9 @@ class ErrorPageView {
   ErrorPageView& operator=(const ErrorPageView&) = delete;
 
   // Shows the error page for `address` (what "重新连接" loads) in place of `shownAs`; a proxy
-  // failure names `proxy` where it is known.
-  void show(LoadFailure failure, const std::string& address, const std::string& shownAs, const std::string& proxy = {});
+  // failure names the proxy where it is known, a blocked page the address refused (`detail`).
+  void show(LoadFailure failure, const std::string& address, const std::string& shownAs,
+            const std::string& detail = {});
   void show(LoadFailure failure, const std::string& address) { show(failure, address, address); }
   // The address of the last web page shown, or empty.
   const std::string& lastPage() const { return lastPage_; }

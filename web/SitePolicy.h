@@ -17,6 +17,22 @@ struct SitePolicy {
   bool isOwnSite(std::string_view address) const;
 };
 
+// Where a page that a window shows is, as a browser's address bar names it: its host (with the
+// port where the address names one), or "unknown". Only the vendor's own web pages are `own`.
+struct ShownSite {
+  bool own = false;
+  std::string host;
+  bool operator==(const ShownSite&) const = default;
+};
+inline constexpr std::string_view kUnknownHost = "unknown";
+
+// The site of the page shown at `address`. Pages that are not plain web pages are where the page
+// that made them is: a blob: page's own origin, and for about: and data: pages (and a window that
+// shows no address yet) `madeBy`, the origin of the page that made them (as the engine reports it,
+// "null" when it has none). An address the program cannot parse, or of any other scheme, is
+// nowhere it can name: "unknown", and not the vendor's.
+ShownSite shownSite(const SitePolicy& policy, std::string_view address, std::string_view madeBy = {});
+
 // What becomes of an address a page wants in a new window: a window of the program (the vendor's
 // own pages and the blank page a site fills in itself), the desktop's handler, or nothing.
 enum class NewWindowVerdict { OpenInClient, OpenOnDesktop, Refuse };

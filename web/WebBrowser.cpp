@@ -3,8 +3,10 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Desktop.h"
+#include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/Uri.h"
 #include "web/Notifications.h"
@@ -17,6 +19,9 @@ namespace {
 WebKitWebView* newView(const WebEngine* engine) {
   return WEBKIT_WEB_VIEW(engine ? webkit_web_view_new_with_context(engine->context()) : webkit_web_view_new());
 }
+
+// Scripts of the program's own run in a world of their own, which the page's scripts cannot reach.
+constexpr const char* kProgramWorld = "shuolan";
 
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer enabled) {
   return !*static_cast<bool*>(enabled);  // true: no menu
@@ -38,6 +43,10 @@ WebBrowser::WebBrowser(std::string name, WebBrowser& opener)
   openWindow = opener.openWindow;
   // It shares its opener's web process, which must outlive this window.
   endsWebProcess_ = false;
+  refusals_.shareRefusedWith(opener.refusals_);
+  homeAddress_ = opener.homeAddress_;
+  // Until it shows a page of its own, its blank page is its opener's making.
+  pageOrigin_ = opener.pageOrigin_;
 }
 
 WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* engine, SitePolicy policy)
@@ -83,6 +92,7 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   g_signal_connect(view_.get(), "button-press-event", G_CALLBACK(onUserInput), this);
   g_signal_connect(view_.get(), "key-press-event", G_CALLBACK(onUserInput), this);
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(view_.get(), "notify::uri", G_CALLBACK(onAddressChanged), this);
   g_signal_connect(view_.get(), "enter-fullscreen", G_CALLBACK(onEnterFullScreen), this);
   g_signal_connect(view_.get(), "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), this);
   if (engine) engine->notifications().follow(view_.get());
@@ -92,6 +102,7 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
 WebBrowser::~WebBrowser() {
   DownloadSaver::unfollow(view_.get());
   reloadAfterEnd_.disconnect();
+  if (originQuestion_) g_cancellable_cancel(originQuestion_.get());
   findBar_.reset();
   scriptDialogs_.reset();
   responsiveness_.reset();
@@ -116,6 +127,7 @@ void WebBrowser::showWhereOffSite() {
   const ErrorPageColours colours = engine_ ? engine_->profile().pageColours : ErrorPageColours{};
   offSiteBar_ = std::make_unique<OffSiteBar>(colours, [this] { navigate(homeAddress_); });
   column_.pack_start(offSiteBar_->widget(), Gtk::PACK_SHRINK);
+  followShownPage();  // a window a page opened is marked from its first frame
 }
 
 void WebBrowser::addBandBelowPage(Gtk::Widget& band) {
@@ -175,8 +187,13 @@ gboolean WebBrowser::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
                                     gpointer self) {
   auto* browser = static_cast<WebBrowser*>(self);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return browser->guardNavigation(decision);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    WebKitURIResponse* response =
+        webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    const char* answered = webkit_uri_response_get_uri(response);
+    browser->refusals_.answered(answered ? answered : "");
     return browser->catchEmptyServerError(decision) || downloadWhatCannotBeShown(decision);
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   // Links with a target window (target=_blank) arrive here; those the program opens itself go on
   // to "create" as window.open() does.
@@ -303,14 +320,88 @@ gboolean WebBrowser::onPolicyForDownload(WebKitWebView*, WebKitPolicyDecision* d
 
 void WebBrowser::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* browser = static_cast<WebBrowser*>(self);
-  if (event != WEBKIT_LOAD_COMMITTED || !browser->offSiteBar_) return;
-  const std::string shown = browser->address();
-  const bool offSite = platform::isWebAddress(shown) && !browser->policy_.isOwnSite(shown);
-  browser->offSiteBar_->showFor(offSite ? platform::uriHost(shown) : "");
+  if (event == WEBKIT_LOAD_STARTED) {
+    browser->provisional_ = true;
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    browser->provisional_ = false;
+    browser->followShownPage();
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    // A load that failed before it showed anything leaves the page that was shown.
+    browser->provisional_ = false;
+    if (browser->address() != browser->shownAddress_) browser->followShownPage();
+  }
+}
+
+void WebBrowser::onAddressChanged(WebKitWebView*, GParamSpec*, gpointer self) {
+  // history.pushState and fragments move the page's address without a load; an address that
+  // changes because a load starts names a page that is not shown yet.
+  auto* browser = static_cast<WebBrowser*>(self);
+  if (!browser->provisional_ && browser->address() != browser->shownAddress_) browser->followShownPage();
+}
+
+void WebBrowser::followShownPage() {
+  if (originQuestion_) g_cancellable_cancel(originQuestion_.get());
+  originQuestion_.reset();
+  shownAddress_ = address();
+  const std::string scheme = platform::uriScheme(shownAddress_);
+  if (platform::isWebAddress(shownAddress_))
+    pageOrigin_ = originOf(shownAddress_);
+  else if (scheme == "data")
+    pageOrigin_ = "null";  // the engine gives data: documents an origin of their own, which names no one
+  else if (!shownAddress_.empty())
+    askPageOrigin();
+  showSite(shownAddress_);
+}
+
+void WebBrowser::showSite(const std::string& address) {
+  // A view that shows nothing yet and that no page made has nothing to say.
+  shownSite_ =
+      address.empty() && pageOrigin_.empty() ? ShownSite{true, {}} : web::shownSite(policy_, address, pageOrigin_);
+  if (offSiteBar_) offSiteBar_->showFor(shownSite_.own ? "" : shownSite_.host);
+}
+
+void WebBrowser::askPageOrigin() {
+  originQuestion_ = platform::adoptGObject(g_cancellable_new());
+  // The engine's word, which the page's scripts cannot fake.
+  webkit_web_view_evaluate_javascript(view_.get(), "window.origin", -1, kProgramWorld, nullptr, originQuestion_.get(),
+                                      onPageOrigin, this);
+}
+
+void WebBrowser::onPageOrigin(GObject* view, GAsyncResult* result, gpointer self) {
+  platform::GErrorHolder error;
+  const platform::GObjectPtr<JSCValue> value =
+      platform::adoptGObject(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the browser may be gone
+  auto* browser = static_cast<WebBrowser*>(self);
+  browser->originQuestion_.reset();
+  if (!value || !jsc_value_is_string(value.get())) {
+    platform::logWarning("the engine did not say whose page \"%s:\" is: taken as no one's",
+                         platform::uriScheme(browser->shownAddress_).c_str());
+    browser->pageOrigin_ = "null";
+  } else {
+    const platform::GCharPtr origin(jsc_value_to_string(value.get()));
+    const std::string answer = origin ? origin.get() : "null";
+    // A blank page that a page led itself to has an origin of no one, so nothing can write into it:
+    // it stays where the page that made it was. (A data: page has content of its maker's choosing,
+    // which is why it is never anyone's.)
+    const bool blank = platform::uriScheme(browser->shownAddress_) == "about";
+    if (!(blank && answer == "null")) browser->pageOrigin_ = answer;
+  }
+  browser->showSite(browser->shownAddress_);
 }
 
 gboolean WebBrowser::onEnterFullScreen(WebKitWebView*, gpointer self) {
-  static_cast<WebBrowser*>(self)->setFullScreen(true);
+  auto* browser = static_cast<WebBrowser*>(self);
+  if (!browser->shownSite_.own) {
+    // The whole screen would be the other site's, with nothing saying whose it is.
+    platform::logWarning("a page of %s asked for full screen: refused", browser->shownSite_.host.c_str());
+    // The window stays as it is; the engine has already given the element the page's whole area,
+    // which the page gives back now, as if the user had pressed Escape.
+    webkit_web_view_evaluate_javascript(browser->view(), "document.exitFullscreen()", -1, kProgramWorld, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return TRUE;
+  }
+  browser->setFullScreen(true);
   return FALSE;  // the engine makes the window full screen
 }
 
@@ -333,10 +424,24 @@ bool WebBrowser::guardNavigation(WebKitPolicyDecision* decision) {
     webkit_policy_decision_ignore(decision);
     return true;
   }
+  if (refusals_.isRefused(address)) {
+    // It led where the engine ends the page's process: stopped before the engine sees it again.
+    webkit_policy_decision_ignore(decision);
+    platform::logWarning("the page was sent again to an address of %s that led to a local file: stopped",
+                         originOf(address).c_str());
+    return true;
+  }
   const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   const NavigationVerdict verdict = decideNavigation(policy_, address, webkit_navigation_action_is_user_gesture(action),
                                                      linkClicked, this->address());
-  if (verdict == NavigationVerdict::Load) return false;
+  if (verdict == NavigationVerdict::Load) {
+    // Only web addresses are redirected; the engine answers the others itself, and a move within
+    // the page shown (a fragment) gets no answer at all.
+    const bool samePage =
+        NavigationRefusals::withoutFragment(address) == NavigationRefusals::withoutFragment(this->address());
+    if (platform::isWebAddress(address) && !samePage) refusals_.decided(address, NavigationRefusals::Clock::now());
+    return false;
+  }
   webkit_policy_decision_ignore(decision);
   if (verdict == NavigationVerdict::OpenOnDesktop) {
     openExternally(address);  // a mail or telephone link, another site: the page stays where it is
@@ -401,6 +506,14 @@ void WebBrowser::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTer
     return;
   }
   const bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  // A page that was on its way died with the process; the next load says what is shown.
+  const bool wasLoading = std::exchange(browser->provisional_, false);
+  if (reason == WEBKIT_WEB_PROCESS_CRASHED) {
+    if (const auto refused = browser->refusals_.takeRefused(NavigationRefusals::Clock::now())) {
+      browser->recoverFromRefusal(*refused, address, wasLoading);
+      return;
+    }
+  }
   platform::logWarning("the page's web process %s", memory ? "used too much memory and was ended" : "died");
   const auto now = CrashRecovery::Clock::now();
   const auto action = memory ? browser->recovery_.onMemoryLimit(now) : browser->recovery_.onCrash(now);
@@ -409,6 +522,21 @@ void WebBrowser::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTer
     return;
   }
   webkit_web_view_load_alternate_html(view, crashPageHtml(address).c_str(), address.c_str(), nullptr);
+}
+
+void WebBrowser::recoverFromRefusal(const std::string& refused, const std::string& address, bool mainFrame) {
+  platform::logWarning(
+      "the engine ended the page's web process after an address of %s led to a local file: not a crash; the address "
+      "is refused from now on",
+      originOf(refused).c_str());
+  // The page the user was on is the way back; the refused address is named.
+  const std::string back = errorPage_->lastPage().empty() ? address : errorPage_->lastPage();
+  if (!mainFrame && recovery_.onRefusedNavigation(CrashRecovery::Clock::now()) == CrashRecovery::Action::Reload) {
+    // A frame of the page led there: the page comes back without it.
+    webkit_web_view_load_uri(view_.get(), address.c_str());
+    return;
+  }
+  errorPage_->show(LoadFailure::Blocked, back, back, refused);
 }
 
 }  // namespace web

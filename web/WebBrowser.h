@@ -68,6 +68,8 @@ class WebBrowser : public ui::Control {
   // A band of the window's own along the page's bottom edge (the running downloads); it stays the
   // caller's and must go before this browser.
   void addBandBelowPage(Gtk::Widget& band);
+  // Where the page shown is: what the band says, what full screen is granted to.
+  const ShownSite& shownSite() const { return shownSite_; }
 
   // Hands addresses that the page wants in a new window to the desktop; replaceable for tests.
   std::function<bool(const std::string&)> openExternally;
@@ -106,6 +108,18 @@ class WebBrowser : public ui::Control {
   static gboolean onPolicyForDownload(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                       gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void onAddressChanged(WebKitWebView*, GParamSpec*, gpointer self);
+  // The band follows the page that is shown (committed, or moved within its document by script),
+  // never the one still loading. Pages that are not web pages are where their document's origin
+  // is, which the engine is asked for; until it answers (and for a blank page of no one's), where
+  // the page that made them was.
+  void followShownPage();
+  void showSite(const std::string& address);
+  void askPageOrigin();
+  static void onPageOrigin(GObject* view, GAsyncResult* result, gpointer self);
+  // The engine ended the process for a navigation it refused: the page comes back, or the error
+  // page names what was refused.
+  void recoverFromRefusal(const std::string& refused, const std::string& address, bool mainFrame);
   static gboolean onEnterFullScreen(WebKitWebView*, gpointer self);
   static gboolean onLeaveFullScreen(WebKitWebView*, gpointer self);
   void setFullScreen(bool fullScreen);
@@ -143,6 +157,14 @@ class WebBrowser : public ui::Control {
   ActionQuota downloadQuota_{kDownloadAfterAction};
   const std::function<bool()> mayStartDownload_{[this] { return mayStartDownload(); }};
   std::string downloadNavigation_;  // what such a navigation is loading
+  ShownSite shownSite_{true, {}};  // nothing shown yet
+  std::string shownAddress_;
+  // The origin of the page's document ("http://host:port", "null"); for a window the page opened,
+  // its opener's until it shows a page of its own.
+  std::string pageOrigin_;
+  platform::GObjectPtr<GCancellable> originQuestion_;
+  bool provisional_ = false;  // a new main page is on its way; the old one is still shown
+  NavigationRefusals refusals_;
 };
 
 }  // namespace web

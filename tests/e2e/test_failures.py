@@ -201,20 +201,23 @@ class NavigationGuardTest(FailureTestCase):
 
     def test_redirect_to_a_file_brings_the_user_back_to_a_usable_page(self):
         # The web process refuses the redirect to a local file itself, but WebKit's UI process then ends it for
-        # reporting a file address it never granted ("invalid message DidFailProvisionalLoadForFrame"), before any
-        # decision of ours is asked for; crash recovery loads the page the user was on in a new one.
+        # reporting a file address it never granted, before any decision of ours is asked for: no crash, but the
+        # error page with the way back, and the address is stopped before the engine from then on.
         type(self).redirect_to = "file:///etc/hostname"
         with self.launched() as app:
             main = self.to_main()
             self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
             self.assertIsNotNone(self.server.wait_for_request("/to-file", 10), self.diag())
+            button = self.wait_for_accent(main, 10, "error page with the way back")
+            self.display.click(*h.centre(button))
             self.assertIsNotNone(self.server.wait_for_request("/", 10, nth=2), "the page did not come back"
                                  + self.diag())
             self.wait_for_page(main)
+            pid = self.web_pid(app)
             self.click_box(main, "redirect", *self.REDIRECT, navigates=True)
-            # The second time within the crash window: the crash page, with its retry button, no loop.
-            self.assertTrue(self.shows(main, h.ERROR_PAGE_RGB, 10) or self.accent(main),
-                            "no page with a way back after the second redirect" + self.diag())
+            self.assertFalse(self.server.wait_for_request("/to-file", 3, nth=2), "the refused address was loaded")
+            self.assertTrue(h.close(self.middle(main), h.PAGE_RGB), self.diag())
+            self.assertEqual(self.web_pid(app), pid, "the web process changed")
             self.assertTrue(app.running())
 
 

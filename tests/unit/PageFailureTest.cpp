@@ -90,6 +90,16 @@ TEST(LoadFailure, ThroughAProxyAFailedConnectionIsTheProxys) {
   EXPECT_TRUE(web::retriesAutomatically(LoadFailure::Proxy));
 }
 
+TEST(ErrorPage, ABlockedPageNamesTheAddressRefused) {
+  const std::string html =
+      web::errorPageHtml(LoadFailure::Blocked, "http://wx.vendor.example/", {}, "http://ads.example/<to-file>");
+  EXPECT_NE(html.find("<p class=\"address\">被阻止的地址：http://ads.example/&lt;to-file&gt;</p>"), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("href=\"http://wx.vendor.example/\""), std::string::npos);  // the way back
+  EXPECT_EQ(web::errorPageHtml(LoadFailure::Proxy, "http://a.example/", {}, "10.0.0.8:3128").find("被阻止的地址"),
+            std::string::npos);
+}
+
 TEST(ErrorPage, AProxyThatCannotBeReachedIsNamed) {
   const std::string html = web::errorPageHtml(LoadFailure::Proxy, "http://wx.vendor.example/", {}, "10.0.0.8:3128");
   EXPECT_NE(html.find("无法连接到代理服务器"), std::string::npos);

@@ -43,6 +43,9 @@ SiteWindow::SiteWindow(const Product& product, web::WebBrowser& opener, Gtk::Win
       account_(web::shownAccountName(account)),
       closed_(std::move(closed)) {
   browser_.setContextMenuEnabled(false);
+  // A window of the site can be led elsewhere like the main window, and a page of another site
+  // can open one: the same band says where its page is.
+  browser_.showWhereOffSite();
   browser_.onReadyToShow = [this](int width, int height) { appear(width, height); };
   browser_.onCloseRequest = [this] { close(); };
   browser_.onTitleChanged = [this](const std::string& title) { showTitle(title); };
