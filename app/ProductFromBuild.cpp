@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/BuildConfig.h"
+#include "platform/LanguageTag.h"
+#include "platform/MessageLanguage.h"
 #include "platform/Uri.h"
 #include "skin/SkinStyle.h"
 
@@ -39,6 +42,16 @@ web::ErrorPageColours pageColours() {
   return {css(skin::kSkinGrey), "#333333", css(ui::clTeal)};
 }
 
+// What pages are told the user reads. Chinese first, whatever the desktop's language, as the
+// program's own texts and the libraries' (platform::useMessageLanguage) are: the vendor's site is a
+// Chinese console, and one that picks its language or its formats from navigator.language or
+// Accept-Language must not turn English beside a Chinese window because the desktop is (nor
+// get "C", which is no language, from a desktop in the C locale). The desktop's own language comes
+// second, for a site that has no Chinese.
+std::vector<std::string> pageLanguages() {
+  return platform::pageLanguages("zh-CN", platform::desktopLanguageTag());
+}
+
 windows::Product make() {
   const std::string root = build::kResourceRoot;
   windows::Product p;
@@ -50,7 +63,7 @@ windows::Product make() {
   p.startUrl = build::kStartUrl;
   p.mainWindowModules = {build::kWebModule, build::kWebModuleFile};
   p.pictures = {root + "/icon.png", root + "/logo.jpg", root + "/background.jpg", root + "/glyphs.png"};
-  p.web = {programName(), build::kApplicationTitle, sitePolicy(), pageColours()};
+  p.web = {programName(), build::kApplicationTitle, sitePolicy(), pageColours(), pageLanguages()};
   return p;
 }
 

@@ -23,6 +23,8 @@ int main() {
   platform::setLogDomain(app::programName());
   // GTK's and the web engine's own texts in the program's language, next to its own.
   platform::useMessageLanguage("zh_CN");
+  // Chinese text of pages without `lang` in Simplified Chinese forms, whatever the desktop's language.
+  platform::useFontLanguage("zh-cn");
   const windows::Product& product = app::product();
   // The program takes no options: arguments are ignored, and none reach the toolkit.
   ui::Application application(app::programName(), ui::Application::Instances::One);

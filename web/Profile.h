@@ -2,6 +2,7 @@
 // Who the web engine works for: the program's name, which names its data and cache folders (so
 // differently branded builds never share a login), and the policy for the pages of its site.
 #include <string>
+#include <vector>
 
 #include "web/ErrorPage.h"
 #include "web/SitePolicy.h"
@@ -15,6 +16,9 @@ struct Profile {
   SitePolicy site;
   // Colours of the browser's own error page.
   ErrorPageColours pageColours;
+  // The languages pages are told the user reads (navigator.language, Accept-Language), as BCP 47
+  // tags, first choice first; none: WebKit's own, from the locale.
+  std::vector<std::string> pageLanguages;
 };
 
 }  // namespace web

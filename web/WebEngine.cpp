@@ -140,6 +140,12 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
                                       "memory-pressure-settings", webMemory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
   webkit_web_context_set_cache_model(context_.get(), tuning_.cacheModel);
+  if (!profile.pageLanguages.empty()) {
+    std::vector<const gchar*> languages;
+    for (const auto& language : profile.pageLanguages) languages.push_back(language.c_str());
+    languages.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context_.get(), languages.data());
+  }
   settings_ = std::make_unique<ClientSettings>(folders.settings, profile.site);
   applyProxy(data_.get(), settings_->proxy());
   if (settings_->proxy().mode != ProxyMode::Desktop)

@@ -18,10 +18,10 @@
 
 namespace {
 
-const char* const kLocaleVariables[] = {
-    "LANGUAGE", "LC_ALL",     "LANG",         "LC_CTYPE",       "LC_NUMERIC",
-    "LC_TIME",  "LC_COLLATE", "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",
-    "LC_NAME",  "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+const char* const kLocaleVariables[] = {"LANGUAGE", "LC_ALL",     "LANG",         "LC_CTYPE",       "LC_NUMERIC",
+                                        "LC_TIME",  "LC_COLLATE", "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",
+                                        "LC_NAME",  "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION",
+                                        "FC_LANG"};
 
 struct Variable {
   const char* name;
@@ -32,6 +32,8 @@ struct Case {
   const char* what;
   std::vector<Variable> desktop;  // the locale variables the program is started with
   const char* ctype;              // the character locale, which stays the desktop's
+  const char* tag;                // the desktop's language as pages may hear it
+  const char* fontLanguage;       // fontconfig's default language in the program
 };
 
 // A message of each library as the program's users must read it, and that library's catalogue.
@@ -59,7 +61,14 @@ const Text kTexts[] = {
     }
   };
   platform::useMessageLanguage("zh_CN");
+  platform::useFontLanguage("zh-cn");
   translationsFollow("in the program");
+  // Read from the environment the process was started with, whatever the program set since.
+  if (platform::desktopLanguageTag() != c.tag)
+    fail("the desktop's language reads \"" + platform::desktopLanguageTag() + "\"");
+  const char* fontLanguage = g_getenv("FC_LANG");
+  if (g_strcmp0(fontLanguage, c.fontLanguage) != 0)
+    fail(std::string("FC_LANG is ") + (fontLanguage ? fontLanguage : "unset"));
   const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
   if (ctype != c.ctype) fail("the character locale became " + ctype);
   // The toolkit sets the locale from the environment again, as the engine's processes do at their start.
@@ -87,12 +96,17 @@ TEST(MessageLanguage, LibrariesSpeakTheProgramsLanguageInEveryDesktopLocale) {
   // "threadsafe" starts each case's process afresh from the test program, with the environment below.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Case cases[] = {
-      {"C", {{"LANG", "C"}}, "C"},
-      {"POSIX everywhere", {{"LC_ALL", "POSIX"}, {"LANG", "C.UTF-8"}}, "C"},
-      {"C messages only", {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "C"}}, "C.UTF-8"},
-      {"C.UTF-8 with an English LANGUAGE", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "en_US:en"}}, "C.UTF-8"},
-      {"a locale that is not installed", {{"LANG", "xx_XX.UTF-8"}, {"LANGUAGE", "xx"}}, "C"},
-      {"nothing set", {}, "C"},
+      {"C", {{"LANG", "C"}}, "C", "", "zh-cn"},
+      {"POSIX everywhere", {{"LC_ALL", "POSIX"}, {"LANG", "C.UTF-8"}}, "C", "", "zh-cn"},
+      {"C messages only", {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "C"}}, "C.UTF-8", "", "zh-cn"},
+      {"C.UTF-8 with an English LANGUAGE",
+       {{"LANG", "C.UTF-8"}, {"LANGUAGE", "en_US:en"}},
+       "C.UTF-8",
+       "en-US",
+       "zh-cn"},
+      {"a locale that is not installed", {{"LANG", "xx_XX.UTF-8"}, {"LANGUAGE", "xx"}}, "C", "xx", "zh-cn"},
+      {"the user's own font language", {{"LANG", "C.UTF-8"}, {"FC_LANG", "ja"}}, "C.UTF-8", "", "ja"},
+      {"nothing set", {}, "C", "", "zh-cn"},
   };
   std::vector<std::pair<std::string, std::string>> saved;
   for (const char* name : kLocaleVariables)
