@@ -36,6 +36,8 @@ from support.procs import (Proc, descendants_of, environ_has, holds_socket, loca
                            process_table, read, read_proc)
 
 TITLE = "朔岚微信营销软件"
+# The build's application id (APP_ID): its window class, desktop entry, icon and folders' name.
+APP_ID = os.environ.get("SHUOLAN_APP_ID", "example.shuolan.client")
 DIALOG_TITLE = "提示"
 ROLE_LAUNCHER = "TfrmRoot1"
 ROLE_MAIN = "TfrmMain"
@@ -400,7 +402,7 @@ class E2ETestCase(unittest.TestCase):
 
     def settings_file(self):
         """The program's settings file on this display."""
-        return Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client" / "settings.ini"
+        return Path(self.display.env()["XDG_CONFIG_HOME"]) / APP_ID / "settings.ini"
 
     def browser_rect(self, main):
         """The embedded browser's screen rectangle in the main window."""
