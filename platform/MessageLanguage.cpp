@@ -1,5 +1,6 @@
 #include "platform/MessageLanguage.h"
 
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 
 #include <clocale>
@@ -73,7 +74,9 @@ void useMessageLanguage(const char* language) {
 }
 
 void useFontLanguage(const char* language) {
-  // Read by fontconfig once, at its first lookup, here and in each of the engine's processes.
+  // Fontconfig reads its default once per process, at the first lookup: read here before the
+  // variable changes, this process's stays the desktop's; the engine's processes start with it.
+  FcStrSetDestroy(FcGetDefaultLangs());
   g_setenv("FC_LANG", language, FALSE);
 }
 

@@ -13,10 +13,11 @@ namespace platform {
 // Call first thing, before the toolkit starts and before any thread does.
 void useMessageLanguage(const char* language);
 
-// Makes `language` (a fontconfig language, "zh-cn") the default of every font lookup in this
-// process and in the engine's processes that names no language of its own: text of a page without
-// `lang` is drawn as on a desktop in that language (Simplified Chinese forms of 门 直 骨, where an
-// English desktop's default would pick Japanese ones), while `lang="ja"` text keeps its own. A
+// Makes `language` (a fontconfig language, "zh-cn") the default of every font lookup in the
+// engine's processes that names no language of its own: Chinese text of a page without `lang`
+// falls back to that language's faces (Simplified Chinese forms of 门 直 骨, where an English
+// desktop's default would pick Japanese ones), while `lang="ja"` text keeps its own. This process
+// keeps the desktop's default, so its own lookups (web::PageFonts) find the desktop's faces. A
 // value the user gave (FC_LANG) stays. Call before anything looks up a font.
 void useFontLanguage(const char* language);
 

@@ -119,6 +119,7 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
     : ui::Component(std::move(name)),
       profile_(profile),
       tuning_(tuningForThisMachine()),
+      fonts_(PageFonts::ofDesktop()),
       data_(platform::adoptGObject(newDataManager(folders, tuning_))) {
   // A certificate error shows the engine's error page; nothing can wave it through.
   webkit_website_data_manager_set_tls_errors_policy(data_.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
@@ -176,6 +177,7 @@ void WebEngine::configure(WebKitWebView* view) const {
   webkit_settings_set_hardware_acceleration_policy(settings, tuning_.acceleration);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_page_cache(settings, FALSE);
+  fonts_.applyTo(settings);
   // Pages open new windows only from a user's gesture; those go to the default browser.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 }

@@ -15,6 +15,7 @@
 #include "web/Downloads.h"
 #include "web/EngineTuning.h"
 #include "web/Notifications.h"
+#include "web/PageFonts.h"
 #include "web/Profile.h"
 #include "web/ProxySettings.h"
 
@@ -60,6 +61,7 @@ class WebEngine : public ui::Component {
  private:
   Profile profile_;
   EngineTuning tuning_;
+  PageFonts fonts_;  // the desktop's faces for the generic families
   platform::GObjectPtr<WebKitWebsiteDataManager> data_;
   platform::GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<ClientSettings> settings_;

@@ -1,10 +1,12 @@
 """The page's language: what pages are told the user reads (navigator.language, Accept-Language) is a valid language
 tag, Chinese first, on any desktop; and text of a page without `lang` is drawn in Simplified Chinese forms on an
 English desktop, where fontconfig's own default would give it Japanese ones, while `lang="ja"` text stays
-Japanese."""
+Japanese and Latin text keeps the desktop's own face."""
 
 import json
+import os
 import re
+import subprocess
 
 import harness as h
 from harness import WebTestCase
@@ -13,6 +15,8 @@ from harness import WebTestCase
 GLYPHS = "门直骨"
 ROW_LEFT, ROW_TOP, ROW_W, ROW_H = 12, 90, 180, 56  # below the test page's heading and field
 ROWS = ("none", "zh", "ja")  # top to bottom: no lang (the page's own), lang="zh-CN", lang="ja"
+LATIN = "Order 4711"
+LATIN_TOP = ROW_TOP + len(ROWS) * ROW_H  # two rows below them: the page's sans-serif, the desktop's face by name
 GLYPH_STYLE = (f".glyphs {{ position: absolute; left: {ROW_LEFT}px; width: {ROW_W}px; height: {ROW_H}px; "
                f"margin: 0; font: 44px/{ROW_H}px sans-serif; background: #fff; color: #000; }}")
 ENGLISH_DESKTOP = {"LANG": "en_US.UTF-8"}
@@ -20,10 +24,19 @@ ENGLISH_DESKTOP = {"LANG": "en_US.UTF-8"}
 TAG = re.compile(r"^[a-z]{2,3}(-[A-Z][a-z]{3})?(-([A-Z]{2}|[0-9]{3}))?(-[a-z0-9]{5,8})*$")
 
 
+def desktop_sans(env):
+    """The face fontconfig gives `sans-serif` on this desktop."""
+    return subprocess.run(["fc-match", "-f", "%{family[0]}", "sans-serif"], env=env, capture_output=True, text=True,
+                          check=True, timeout=30).stdout
+
+
 def glyph_rows():
     lang = {"none": "", "zh": ' lang="zh-CN"', "ja": ' lang="ja"'}
-    return "".join(f'<p class="glyphs" id="{row}"{lang[row]} style="top: {ROW_TOP + i * ROW_H}px">{GLYPHS}</p>'
+    rows = "".join(f'<p class="glyphs" id="{row}"{lang[row]} style="top: {ROW_TOP + i * ROW_H}px">{GLYPHS}</p>'
                    for i, row in enumerate(ROWS))
+    named = desktop_sans(dict(os.environ, **ENGLISH_DESKTOP))
+    return (rows + f'<p class="glyphs" style="top: {LATIN_TOP}px">{LATIN}</p>'
+            f'<p class="glyphs" style="top: {LATIN_TOP + ROW_H}px; font-family: \'{named}\'">{LATIN}</p>')
 
 
 def ink(image):
@@ -76,7 +89,8 @@ class PageLanguageTest(WebTestCase):
         def drawn():
             shot = self.display.capture()
             x, y = main.abs(ROW_LEFT, h.MAIN_BROWSER_TOP + ROW_TOP)
-            rows.update((row, shot.crop(x, y + i * ROW_H, ROW_W, ROW_H)) for i, row in enumerate(ROWS))
+            rows.update((row, shot.crop(x, y + i * ROW_H, ROW_W, ROW_H))
+                        for i, row in enumerate(ROWS + ("latin", "named")))
             return all(ink(image) > 200 for image in rows.values())
 
         with self.launched(env=ENGLISH_DESKTOP):
@@ -84,7 +98,10 @@ class PageLanguageTest(WebTestCase):
             self.assertTrue(h.wait_until(drawn, 10, 0.2),
                             f"the glyph rows are not on screen; screen: {self.snapshot('no-glyphs')}" + self.diag())
         # The two references must differ, or the comparison below says nothing.
-        self.assertNotEqual(rows["zh"].data, rows["ja"].data,
+        self.assertTrue(rows["zh"].data != rows["ja"].data,
                             f"Chinese and Japanese forms look alike here; screen: {self.snapshot('same-forms')}")
-        self.assertEqual(rows["none"].data, rows["zh"].data,
+        self.assertTrue(rows["none"].data == rows["zh"].data,
                          f"text without lang is not drawn like lang=zh-CN; screen: {self.snapshot('not-sc')}")
+        # Latin letters and digits keep the desktop's own face (which prints with its text in PDFs).
+        self.assertTrue(rows["latin"].data == rows["named"].data,
+                         f"Latin text left the desktop's sans-serif face; screen: {self.snapshot('latin')}")
