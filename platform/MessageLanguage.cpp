@@ -43,11 +43,11 @@ bool ignoresLanguage(const char* locale) {
 constexpr const char* kNeutralMessages = "C.UTF-8";
 
 // The environment the program was started with, as the kernel keeps it: the desktop's own
-// settings, before this program changed its variables.
+// settings, before this program changed its variables. Null where it cannot be read.
 GStrvPtr startedEnvironment() {
   gchar* contents = nullptr;
   gsize length = 0;
-  if (!g_file_get_contents("/proc/self/environ", &contents, &length, nullptr)) return GStrvPtr(g_new0(gchar*, 1));
+  if (!g_file_get_contents("/proc/self/environ", &contents, &length, nullptr)) return nullptr;
   const GCharPtr owned(contents);
   std::vector<gchar*> entries;
   for (gchar* entry = contents; entry < contents + length; entry += std::strlen(entry) + 1) entries.push_back(entry);
@@ -82,11 +82,13 @@ void useFontLanguage(const char* language) {
 
 std::string desktopLanguageTag() {
   const GStrvPtr started = startedEnvironment();
+  if (!started) return "";
   return desktopLanguageTag([&started](const char* name) { return g_environ_getenv(started.get(), name); });
 }
 
 void keepDesktopLanguage(GAppLaunchContext* context) {
   const GStrvPtr started = startedEnvironment();
+  if (!started) return;
   auto restore = [&](const char* name) {
     if (const gchar* value = g_environ_getenv(started.get(), name))
       g_app_launch_context_setenv(context, name, value);
