@@ -73,6 +73,10 @@ const char* programName() {
   return build::kApplicationId;
 }
 
+const char* previousProgramName() {
+  return build::kPreviousApplicationId;
+}
+
 const windows::Product& product() {
   static const windows::Product theProduct = make();
   return theProduct;

@@ -48,6 +48,23 @@ if(NOT APP_ID MATCHES "^[a-z][a-z0-9]*(\\.[a-z][a-z0-9]*)+$")
                       "and digits, none starting with a digit, such as com.example.client (got \"${APP_ID}\"); it "
                       "also names the package, and the deepin / UOS store requires it in lowercase")
 endif()
+# The id the program had before, whose data, settings and autostart entry the program takes over at its
+# first start (see "Where it keeps its data"). The default build was example.shuolan.Client before the
+# id became lowercase; a build of another id names its own old one, so no brand takes over another's
+# login. Checked by the rules the id had then: letters, digits and '_'.
+if(APP_ID STREQUAL "example.shuolan.client")
+  set(previous_app_id_default example.shuolan.Client)
+else()
+  set(previous_app_id_default "")
+endif()
+set(PREVIOUS_APP_ID "${previous_app_id_default}" CACHE STRING
+    "Application id of earlier builds whose user data is renamed to APP_ID's at the first start; empty for none")
+if(NOT PREVIOUS_APP_ID STREQUAL "" AND
+   (NOT PREVIOUS_APP_ID MATCHES "^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+$" OR PREVIOUS_APP_ID STREQUAL APP_ID))
+  message(FATAL_ERROR "PREVIOUS_APP_ID must be empty or a reverse-DNS id other than APP_ID, of two or more dot-separated "
+                      "parts made of letters, digits and '_', none starting with a digit, such as com.example.Client "
+                      "(got \"${PREVIOUS_APP_ID}\")")
+endif()
 require_plain_text(APP_TITLE)
 require_plain_text(APP_CAPTION)
 require_rgb_jpeg(BRAND_LOGO "any size, stretched into the header band; 129 x 112 recommended")

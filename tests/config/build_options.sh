@@ -48,6 +48,16 @@ check fail APP_ID "com.1example.App"
 check fail APP_ID "com.example.Client"   # the store and Debian's package names take lowercase only
 check fail APP_ID "com.example.my_app"   # '_' is no character of a package name
 check ok APP_ID "com.example2.client"
+check fail PREVIOUS_APP_ID "shuolan"
+check fail PREVIOUS_APP_ID "com.example.my-app"
+check fail PREVIOUS_APP_ID "example.shuolan.client"   # the id itself
+check ok PREVIOUS_APP_ID ""
+check ok PREVIOUS_APP_ID "com.example.Old_Client"
+expect "the earlier id reaches the program" \
+  grep -qF 'kPreviousApplicationId = "com.example.Old_Client";' "$scratch/generated/app/BuildConfig.h"
+check ok APP_ID "example.shuolan.client"
+expect "the default build takes over the data of the id it had before it was lowercase" \
+  grep -qF 'kPreviousApplicationId = "example.shuolan.Client";' "$scratch/generated/app/BuildConfig.h"
 check fail APP_TITLE ""
 check fail APP_TITLE "   "
 check fail APP_TITLE 'say "hi"'
@@ -92,6 +102,8 @@ config=$scratch/generated/app/BuildConfig.h
 expect "the program's title" grep -qF "kApplicationTitle = \"$title\";" "$config"
 expect "the program's caption" grep -qF "kCaption = \"Shop\";" "$config"
 expect "the program's id" grep -qF "kApplicationId = \"com.example.shop\";" "$config"
+expect "another brand takes over no earlier id unless it names one" \
+  grep -qF 'kPreviousApplicationId = "";' "$config"
 expect "the pictures' resource root follows the id" grep -qF 'kResourceRoot = "/com/example/shop";' "$config"
 # The bundle holds the chosen pictures under that root.
 bundle=$scratch/bundle.gresource
