@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/BuildConfig.h"
+#include "platform/LanguageTag.h"
+#include "platform/MessageLanguage.h"
 #include "platform/SharedModule.h"
 #include "platform/Uri.h"
 #include "skin/SkinStyle.h"
@@ -40,6 +43,16 @@ web::ErrorPageColours pageColours() {
   return {css(skin::kSkinGrey), "#333333", css(ui::clTeal)};
 }
 
+// What pages are told the user reads. Chinese first, whatever the desktop's language, as the
+// program's own texts and the libraries' (platform::useMessageLanguage) are: the vendor's site is a
+// Chinese console, and one that picks its language or its formats from navigator.language or
+// Accept-Language must not turn English beside a Chinese window because the desktop is (nor
+// get "C", which is no language, from a desktop in the C locale). The desktop's own language comes
+// second, for a site that has no Chinese.
+std::vector<std::string> pageLanguages() {
+  return platform::pageLanguages("zh-CN", platform::desktopLanguageTag());
+}
+
 windows::Product make() {
   const std::string root = build::kResourceRoot;
   windows::Product p;
@@ -56,7 +69,8 @@ windows::Product make() {
            build::kApplicationTitle,
            sitePolicy(),
            pageColours(),
-           {here + build::kWebExtensions, here + build::kWebExtensionsBuilt}};
+           {here + build::kWebExtensions, here + build::kWebExtensionsBuilt},
+           pageLanguages()};
   return p;
 }
 
@@ -64,6 +78,10 @@ windows::Product make() {
 
 const char* programName() {
   return build::kApplicationId;
+}
+
+const char* previousProgramName() {
+  return build::kPreviousApplicationId;
 }
 
 const windows::Product& product() {

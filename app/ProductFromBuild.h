@@ -9,5 +9,7 @@ const windows::Product& product();
 // The name of the program's data and cache folders and of its log domain: the application id, so
 // differently branded builds never share a login.
 const char* programName();
+// The name earlier builds gave those folders, whose contents the program takes over; empty for none.
+const char* previousProgramName();
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/MessageLanguage.h"
 #include "platform/ProfileLock.h"
+#include "platform/ProfileRename.h"
 #include "platform/Resources.h"
 #include "platform/UserFolders.h"
 #include "skin/SkinStyle.h"
@@ -23,6 +24,8 @@ int main() {
   platform::setLogDomain(app::programName());
   // GTK's and the web engine's own texts in the program's language, next to its own.
   platform::useMessageLanguage("zh_CN");
+  // Chinese text of pages without `lang` in Simplified Chinese forms, whatever the desktop's language.
+  platform::useFontLanguage("zh-cn");
   const windows::Product& product = app::product();
   // The program takes no options: arguments are ignored, and none reach the toolkit.
   ui::Application application(app::programName(), ui::Application::Instances::One);
@@ -32,6 +35,10 @@ int main() {
   application.setTitle(product.title);
   // Without a session bus a second copy is not told apart above; the profile's lock still keeps
   // it from sharing the first one's login and storage.
+  // A user of a build under the earlier id keeps the login, settings and autostart entry.
+  if (*app::previousProgramName())
+    platform::renameProfile(platform::ProfilePlaces::forProgram(app::previousProgramName()),
+                            platform::ProfilePlaces::forProgram(app::programName()));
   const std::string dataFolder = platform::userDataFolder(app::programName());
   const platform::ProfileLock profile(dataFolder);
   if (profile.outcome() == platform::ProfileLock::Outcome::HeldElsewhere) {

@@ -77,7 +77,7 @@ def main():
     parser.add_argument("--bin", required=True)
     parser.add_argument("--port", type=int, default=DEFAULT_PORT)
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--app-id", default="example.shuolan.Client")
+    parser.add_argument("--app-id", default="example.shuolan.client")
     parser.add_argument("--out", default=str(BENCH))
     args = parser.parse_args()
     args.work = tempfile.mkdtemp(prefix="bench-accounts-")

@@ -1,6 +1,7 @@
-# `cpack -G DEB` in the build directory makes shuolan_<version>_<arch>.deb from the install rules.
+# `cpack -G DEB` in the build directory makes <APP_ID>_<version>_<arch>.deb from the install rules:
+# the package is named by the application id, as its desktop entry, icon and window class are.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME shuolan)
+set(CPACK_PACKAGE_NAME ${APP_ID})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${SHUOLAN_VENDOR})
 set(CPACK_PACKAGE_CONTACT ${SHUOLAN_MAINTAINER})
@@ -16,12 +17,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SHUOLAN_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Library dependencies are computed by dpkg-shlibdeps; these are what it cannot see: the CJK font the
-# texts need, WebKit's sandbox helpers, xdg-open for the web-site caption, and the Chinese texts of
-# GLib's messages, which GTK's dialogs show (GTK's and WebKitGTK's come with their libraries; the
-# C.UTF-8 locale the program may take for messages is built into libc).
+# Library dependencies are computed by dpkg-shlibdeps; the others are packaging/'s list.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, bubblewrap, xdg-dbus-proxy, xdg-utils, libglib2.0-data")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${SHUOLAN_PACKAGE_DEPENDS})
+set(CPACK_DEBIAN_PACKAGE_CONFLICTS ${SHUOLAN_PACKAGE_REPLACES})
+set(CPACK_DEBIAN_PACKAGE_REPLACES ${SHUOLAN_PACKAGE_REPLACES})
 
 # Directories the package creates get the usual 755, whatever the umask of whoever builds it.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

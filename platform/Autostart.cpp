@@ -39,9 +39,12 @@ Autostart Autostart::forDesktopId(const std::string& desktopId) {
     return Autostart("", {});
   }
   const std::string file = desktopId + ".desktop";
-  // The program's own installed entry first (bin/../share/applications), then the system's data
+  // The program's own installed entry first (bin/../share/applications, or in the deepin / UOS
+  // store's layout /opt/apps/<id>/files/bin/../../entries/applications), then the system's data
   // folders; the user's own menu entries are not copied into what runs at every login.
-  std::vector<std::string> installed{(fs::path(programDirectory()).parent_path() / "share/applications" / file)};
+  const fs::path prefix = fs::path(programDirectory()).parent_path();
+  std::vector<std::string> installed{prefix / "share/applications" / file,
+                                     prefix.parent_path() / "entries/applications" / file};
   for (const gchar* const* dir = g_get_system_data_dirs(); *dir; ++dir)
     installed.push_back(fs::path(*dir) / "applications" / file);
   return Autostart(fs::path(g_get_user_config_dir()) / "autostart" / file, std::move(installed));

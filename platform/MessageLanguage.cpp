@@ -1,5 +1,6 @@
 #include "platform/MessageLanguage.h"
 
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 
 #include <clocale>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/GLibPtr.h"
+#include "platform/LanguageTag.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -40,6 +42,19 @@ bool ignoresLanguage(const char* locale) {
 // Debian ships it with libc itself (libc-bin, /usr/lib/locale/C.utf8): no locale to generate.
 constexpr const char* kNeutralMessages = "C.UTF-8";
 
+// The environment the program was started with, as the kernel keeps it: the desktop's own
+// settings, before this program changed its variables. Null where it cannot be read.
+GStrvPtr startedEnvironment() {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents("/proc/self/environ", &contents, &length, nullptr)) return nullptr;
+  const GCharPtr owned(contents);
+  std::vector<gchar*> entries;
+  for (gchar* entry = contents; entry < contents + length; entry += std::strlen(entry) + 1) entries.push_back(entry);
+  entries.push_back(nullptr);
+  return GStrvPtr(g_strdupv(entries.data()));
+}
+
 }  // namespace
 
 void useMessageLanguage(const char* language) {
@@ -58,17 +73,24 @@ void useMessageLanguage(const char* language) {
   for (const Category& category : kCategories) g_setenv(category.name, std::setlocale(category.id, nullptr), TRUE);
 }
 
+void useFontLanguage(const char* language) {
+  // Fontconfig reads its default once per process, at the first lookup: read here before the
+  // variable changes, this process's stays the desktop's; the engine's processes start with it.
+  FcStrSetDestroy(FcGetDefaultLangs());
+  g_setenv("FC_LANG", language, FALSE);
+}
+
+std::string desktopLanguageTag() {
+  const GStrvPtr started = startedEnvironment();
+  if (!started) return "";
+  return desktopLanguageTag([&started](const char* name) { return g_environ_getenv(started.get(), name); });
+}
+
 void keepDesktopLanguage(GAppLaunchContext* context) {
-  // The environment the program was started with, as the kernel keeps it.
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents("/proc/self/environ", &contents, &length, nullptr)) return;
-  const GCharPtr owned(contents);
-  std::vector<gchar*> started;
-  for (gchar* entry = contents; entry < contents + length; entry += std::strlen(entry) + 1) started.push_back(entry);
-  started.push_back(nullptr);
+  const GStrvPtr started = startedEnvironment();
+  if (!started) return;
   auto restore = [&](const char* name) {
-    if (const gchar* value = g_environ_getenv(started.data(), name))
+    if (const gchar* value = g_environ_getenv(started.get(), name))
       g_app_launch_context_setenv(context, name, value);
     else
       g_app_launch_context_unsetenv(context, name);
@@ -76,6 +98,7 @@ void keepDesktopLanguage(GAppLaunchContext* context) {
   restore("LANGUAGE");
   restore("LC_ALL");
   restore("LANG");
+  restore("FC_LANG");
   for (const Category& category : kCategories) restore(category.name);
 }
 

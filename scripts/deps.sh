@@ -4,16 +4,16 @@
 # As root the missing packages are installed; otherwise the one apt-get line to run is printed.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev
+build_pkgs=(cmake g++ make pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev libfontconfig-dev
             libglib2.0-bin libglib2.0-data libgtest-dev fonts-noto-cjk bubblewrap xdg-dbus-proxy xdg-utils)
 # A virtual display with a window manager, real input (xmodmap binds the keys xdotool types) and screenshots.
 display_pkgs=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils imagemagick)
 # Validators of the desktop entry and AppStream data; dpkg-shlibdeps for the Debian package; openssl for the
 # end-to-end tests' self-signed certificate; pdftotext to read what the print test printed; GIO's Python bindings for
 # the stand-in notification service; weston, the Wayland compositor the end-to-end tests also run under; the
-# accessibility bus and its bindings, to read the pages as a screen reader does.
+# accessibility bus and its bindings, to read the pages as a screen reader does; fc-match, to name the desktop's face.
 test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev dbus-daemon openssl poppler-utils
-           python3-gi gir1.2-glib-2.0 weston at-spi2-core gir1.2-atspi-2.0)
+           python3-gi gir1.2-glib-2.0 weston at-spi2-core gir1.2-atspi-2.0 fontconfig)
 
 # The benchmark's peers, chart tool and X event access; Node.js bundles its admin-console page.
 bench_pkgs=(chromium surf gnuplot-nox python3-xlib dbus-daemon binutils nodejs)

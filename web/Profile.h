@@ -19,6 +19,9 @@ struct Profile {
   // Where the module the web process loads may be (web/extension; the first that holds it counts):
   // without it a page's dialogs are titled with the page's own origin, whichever frame asks.
   std::vector<std::string> extensionFolders;
+  // The languages pages are told the user reads (navigator.language, Accept-Language), as BCP 47
+  // tags, first choice first; none: WebKit's own, from the locale.
+  std::vector<std::string> pageLanguages;
 };
 
 }  // namespace web

@@ -149,6 +149,7 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
       profile_(profile),
       tuning_(tuningForThisMachine()),
       cookieFile_(folders.data + "/cookies.sqlite"),
+      fonts_(PageFonts::ofDesktop()),
       data_(platform::adoptGObject(newDataManager(folders, tuning_))) {
   // A certificate error shows the engine's error page; nothing can wave it through.
   webkit_website_data_manager_set_tls_errors_policy(data_.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
@@ -170,6 +171,12 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
   useDialogOrigins(context_.get(), profile.extensionFolders);
   webkit_web_context_set_cache_model(context_.get(), tuning_.cacheModel);
+  if (!profile.pageLanguages.empty()) {
+    std::vector<const gchar*> languages;
+    for (const auto& language : profile.pageLanguages) languages.push_back(language.c_str());
+    languages.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context_.get(), languages.data());
+  }
   settings_ = std::make_unique<ClientSettings>(folders.settings, profile.site);
   applyProxy(data_.get(), settings_->proxy());
   if (settings_->proxy().mode != ProxyMode::Desktop)
@@ -205,6 +212,7 @@ void WebEngine::configure(WebKitWebView* view) const {
   webkit_settings_set_hardware_acceleration_policy(settings, tuning_.acceleration);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_page_cache(settings, FALSE);
+  fonts_.applyTo(settings);
   // Pages open new windows only from a user's gesture; those go to the default browser.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 }

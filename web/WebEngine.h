@@ -16,6 +16,7 @@
 #include "web/Downloads.h"
 #include "web/EngineTuning.h"
 #include "web/Notifications.h"
+#include "web/PageFonts.h"
 #include "web/Profile.h"
 #include "web/ProxySettings.h"
 
@@ -74,6 +75,7 @@ class WebEngine : public ui::Component {
   Profile profile_;
   EngineTuning tuning_;
   std::string cookieFile_;
+  PageFonts fonts_;  // the desktop's faces for the generic families
   platform::GObjectPtr<WebKitWebsiteDataManager> data_;
   platform::GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<ClientSettings> settings_;

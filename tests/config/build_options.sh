@@ -45,6 +45,19 @@ check ok SUPPORT_PHONE "400-800-1234"
 check fail APP_ID "shuolan"
 check fail APP_ID "com.example.my-app"
 check fail APP_ID "com.1example.App"
+check fail APP_ID "com.example.Client"   # the store and Debian's package names take lowercase only
+check fail APP_ID "com.example.my_app"   # '_' is no character of a package name
+check ok APP_ID "com.example2.client"
+check fail PREVIOUS_APP_ID "shuolan"
+check fail PREVIOUS_APP_ID "com.example.my-app"
+check fail PREVIOUS_APP_ID "example.shuolan.client"   # the id itself
+check ok PREVIOUS_APP_ID ""
+check ok PREVIOUS_APP_ID "com.example.Old_Client"
+expect "the earlier id reaches the program" \
+  grep -qF 'kPreviousApplicationId = "com.example.Old_Client";' "$scratch/generated/app/BuildConfig.h"
+check ok APP_ID "example.shuolan.client"
+expect "the default build takes over the data of the id it had before it was lowercase" \
+  grep -qF 'kPreviousApplicationId = "example.shuolan.Client";' "$scratch/generated/app/BuildConfig.h"
 check fail APP_TITLE ""
 check fail APP_TITLE "   "
 check fail APP_TITLE 'say "hi"'
@@ -82,29 +95,31 @@ check fail BRAND_ICON_LARGE "$fx/icon-48.png"
 check fail BRAND_ICON_LARGE "$fx/wide.png"
 
 brand="$fx/brand & co" title='Shop & Co <营销>'
-check ok APP_TITLE "$title" -DAPP_CAPTION=Shop -DAPP_ID=com.example.Shop \
+check ok APP_TITLE "$title" -DAPP_CAPTION=Shop -DAPP_ID=com.example.shop \
   "-DBRAND_LOGO=$brand/logo.jpg" "-DBRAND_BACKGROUND=$brand/background.jpg" \
   "-DBRAND_ICON=$brand/icon.png" "-DBRAND_ICON_LARGE=$brand/icon-128.png"
 config=$scratch/generated/app/BuildConfig.h
 expect "the program's title" grep -qF "kApplicationTitle = \"$title\";" "$config"
 expect "the program's caption" grep -qF "kCaption = \"Shop\";" "$config"
-expect "the program's id" grep -qF "kApplicationId = \"com.example.Shop\";" "$config"
-expect "the pictures' resource root follows the id" grep -qF 'kResourceRoot = "/com/example/Shop";' "$config"
+expect "the program's id" grep -qF "kApplicationId = \"com.example.shop\";" "$config"
+expect "another brand takes over no earlier id unless it names one" \
+  grep -qF 'kPreviousApplicationId = "";' "$config"
+expect "the pictures' resource root follows the id" grep -qF 'kResourceRoot = "/com/example/shop";' "$config"
 # The bundle holds the chosen pictures under that root.
 bundle=$scratch/bundle.gresource
 if glib-compile-resources --target="$bundle" "$scratch/assets/resources.gresource.xml"; then
   for pair in logo.jpg:logo.jpg background.jpg:background.jpg icon.png:icon.png; do
     expect "the bundle's ${pair%%:*} is the brand's ${pair#*:}" \
-      cmp <(gresource extract "$bundle" "/com/example/Shop/${pair%%:*}") "$brand/${pair#*:}"
+      cmp <(gresource extract "$bundle" "/com/example/shop/${pair%%:*}") "$brand/${pair#*:}"
   done
 else
   echo "FAIL: the configured picture bundle manifest does not compile"; fails=$((fails + 1))
 fi
 expect "the desktop entry is named by the id and titled by APP_TITLE" \
-  grep -qxF "Name=$title" "$scratch/packaging/com.example.Shop.desktop"
-expect "the desktop entry stays valid" desktop-file-validate "$scratch/packaging/com.example.Shop.desktop"
+  grep -qxF "Name=$title" "$scratch/packaging/com.example.shop.desktop"
+expect "the desktop entry stays valid" desktop-file-validate "$scratch/packaging/com.example.shop.desktop"
 expect "the AppStream file stays valid with the title escaped" \
-  appstreamcli validate --no-net "$scratch/packaging/com.example.Shop.metainfo.xml"
+  appstreamcli validate --no-net "$scratch/packaging/com.example.shop.metainfo.xml"
 expect "the 128 px icon installs into the 128x128 directory" \
   grep -qF "icons/hicolor/128x128/apps" "$scratch/packaging/cmake_install.cmake"
 

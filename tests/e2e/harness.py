@@ -37,8 +37,10 @@ from support.procs import (Proc, descendants_of, environ_has, holds_socket, loca
 
 TITLE = "朔岚微信营销软件"
 CAPTION = "朔岚微信软件"  # the skinned title bars' caption
-# The application id the program was built with: it names the program's folders and desktop files.
-APP_ID = os.environ.get("SHUOLAN_APP_ID", "example.shuolan.Client")
+# The build's application id (APP_ID): its window class, desktop entry, icon and folders' name.
+APP_ID = os.environ.get("SHUOLAN_APP_ID", "example.shuolan.client")
+# The id earlier builds had (PREVIOUS_APP_ID), whose folders the program takes over; empty for none.
+PREVIOUS_APP_ID = os.environ.get("SHUOLAN_PREVIOUS_APP_ID", "example.shuolan.Client")
 DIALOG_TITLE = "提示"
 ROLE_LAUNCHER = "TfrmRoot1"
 ROLE_MAIN = "TfrmMain"

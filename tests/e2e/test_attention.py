@@ -10,7 +10,7 @@ import unittest
 
 import harness as h
 
-APP_URI = "application://example.shuolan.Client.desktop"
+APP_URI = f"application://{h.APP_ID}.desktop"
 
 ASK = (300, 100)
 # The page does what the test queues for it at /cmd (a new title, a notification), asking in a loop; so it acts while
@@ -85,7 +85,7 @@ class AttentionTest(h.WebTestCase):
             self.shell.start("tray")
             shown = self.tray(0, status="Active")
             self.assertEqual((shown["id"], shown["title"], shown["icon_name"], shown["tooltip"]),
-                             ("example.shuolan.Client", h.TITLE, "example.shuolan.Client", [h.TITLE, ""]))
+                             (h.APP_ID, h.TITLE, h.APP_ID, [h.TITLE, ""]))
             self.assertEqual(shown["pixmaps"], [[32, 32, 32 * 32 * 4]])
             self.assertEqual(shown["attention_pixmaps"], [[32, 32, 32 * 32 * 4]])
             menu = h.wait_until(lambda: self.shell.tray("menu"), 10)

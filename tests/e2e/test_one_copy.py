@@ -62,7 +62,7 @@ class OneCopyTest(h.E2ETestCase):
         blocked = Path(self.display.env()["HOME"]) / "blocked-share"
         blocked.write_text("not a folder\n")
         self.addCleanup(blocked.unlink)
-        folder = f"{blocked}/example.shuolan.Client"
+        folder = f"{blocked}/{h.APP_ID}"
         with self.launched(env={"XDG_DATA_HOME": str(blocked), "NO_AT_BRIDGE": "0"}) as app:
             box = self.window(title=h.DIALOG_TITLE, timeout=20)
             self.assertEqual(self.display.viewable(h.ROLE_LAUNCHER), [], "a launcher came up" + self.diag())

@@ -412,7 +412,7 @@ class NotificationTest(WebTestCase):
             sent = self.recorder.wait_for(1, 10)
             self.assertEqual(len(sent), 1, "the site's notification did not reach the desktop" + self.diag())
             self.assertEqual((sent[0]["summary"], sent[0]["body"]), ("来自 127.0.0.1", "a customer wrote"))
-            self.assertEqual((sent[0]["app_name"], sent[0]["app_icon"]), (h.TITLE, "example.shuolan.Client"))
+            self.assertEqual((sent[0]["app_name"], sent[0]["app_icon"]), (h.TITLE, h.APP_ID))
 
             # A click on it reaches the page.
             since = time.monotonic()

@@ -11,7 +11,7 @@ POPUP_ROLE = "TfrmPopup"
 CAPTION = "朔岚微信软件"  # the skinned title bars' caption (APP_CAPTION)
 # An English desktop in the C locale, where gettext shows every library's original English.
 ENGLISH_C_DESKTOP = {"LANG": "C", "LC_ALL": "C", "LANGUAGE": "en_US:en"}
-LOCALE_VARIABLES = ("LANGUAGE", "LC_ALL", "LANG", "LC_MESSAGES", "LC_CTYPE")
+LOCALE_VARIABLES = ("LANGUAGE", "LC_ALL", "LANG", "LC_MESSAGES", "LC_CTYPE", "FC_LANG")
 
 # A page's title that would reorder the desktop's text (a right-to-left override, isolates, a mark) and carries
 # control characters; what the desktop shows of it.

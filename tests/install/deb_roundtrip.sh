@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The Debian package from end to end: builds it with cpack, installs it with apt, starts the program
-# the way its desktop entry says on a virtual display, checks the window against the entry, closes it,
-# purges the package and checks that none of its files is left.
-#   deb_roundtrip.sh <build dir> <scratch dir>
+# A package from end to end: builds it, installs it with apt, starts the program the way its desktop
+# entry says on a virtual display, checks the window against the entry, closes it, purges the package
+# and checks that none of its files is left. The layout is Debian's (cpack, under /usr) or the deepin /
+# UOS store's (packaging/store_package.sh, under /opt/apps/<id>/ with the store's info).
+#   deb_roundtrip.sh <build dir> <scratch dir> [debian|store]
 # Installing packages needs root: for anyone else the test is skipped (exit 77).
 set -euo pipefail
-build=$(realpath "$1") scratch=$2
+build=$(realpath "$1") scratch=$2 layout=${3:-debian}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # The whole script runs on a virtual display of its own, which ends with it.
 [ -n "${DEB_ROUNDTRIP_DISPLAY:-}" ] ||
@@ -17,17 +18,28 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: installing a Debian package needs root; run the tests as root to include this one"
   exit 77
 fi
-if [ "$(dpkg-query -W -f='${db:Status-Status}' shuolan 2>/dev/null || true)" = installed ]; then
-  echo "SKIP: a shuolan package is installed already, and this test would replace and purge it"
-  exit 77
-fi
+# The package is named by the application id; "shuolan" is its name of old, which it replaces.
+id=$(sed -n 's/^APP_ID:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$id" ] || { echo "FAIL: no APP_ID in $build/CMakeCache.txt"; exit 1; }
+for pkg in "$id" shuolan; do
+  if [ "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)" = installed ]; then
+    echo "SKIP: the package $pkg is installed already, and this test would replace and purge it"
+    exit 77
+  fi
+done
+case $layout in
+  debian) apps=/usr/share/applications icons=/usr/share/icons program_path=/usr/bin/shuolan ;;
+  store) apps=/opt/apps/$id/entries/applications icons=/opt/apps/$id/entries/icons
+         program_path=/opt/apps/$id/files/bin/shuolan ;;
+  *) echo "FAIL: layout $layout is neither debian nor store"; exit 1 ;;
+esac
 
 installed=0 app_pid="" tmp=""
 cleanup() {
   local rc=$?
   set +e
   [ -n "$app_pid" ] && kill -KILL -- "-$app_pid" 2>/dev/null
-  [ "$installed" = 1 ] && "${apt[@]}" remove --purge shuolan >/dev/null 2>&1
+  [ "$installed" = 1 ] && "${apt[@]}" remove --purge "$id" >/dev/null 2>&1
   [ -n "$tmp" ] && rm -rf "$tmp"
   exit $rc
 }
@@ -43,12 +55,25 @@ scratch=$(realpath "$scratch")
 tmp=$(mktemp -d)
 
 # -- package -------------------------------------------------------------------------------------
-timeout 600 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log"; tail -n 20 "$scratch"/_CPack_Packages/*/DEB/PreinstallOutput.log 2>/dev/null
-    fail "cpack -G DEB"; }
-debs=("$scratch"/shuolan_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one shuolan_*.deb in $scratch, found: ${debs[*]}"
+if [ "$layout" = debian ]; then
+  timeout 600 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; tail -n 20 "$scratch"/_CPack_Packages/*/DEB/PreinstallOutput.log 2>/dev/null
+      fail "cpack -G DEB"; }
+else
+  strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
+  timeout 600 "$root/packaging/store_package.sh" "$build" "$scratch" "${strip:-strip}" >"$scratch/store.log" 2>&1 ||
+    { cat "$scratch/store.log"; fail "store_package.sh"; }
+fi
+debs=("$scratch/${id}"_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one ${id}_*.deb in $scratch, found: ${debs[*]}"
 deb=${debs[0]}
+[ "$(dpkg-deb -f "$deb" Package)" = "$id" ] || fail "the package is named $(dpkg-deb -f "$deb" Package), not $id"
+# The store takes no package that runs scripts at installation (cpack's Debian one runs ldconfig).
+if [ "$layout" = store ]; then
+  dpkg-deb -e "$deb" "$scratch/control"
+  scripts=$(ls "$scratch/control" | grep -vxE 'control|md5sums' || true)
+  [ -z "$scripts" ] || fail "the package carries maintainer scripts: $scripts"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 echo "Depends: $depends"
@@ -61,7 +86,7 @@ done
 installed=1
 "${apt[@]}" install --no-install-recommends "$deb" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log"; fail "apt-get install $deb"; }
-dpkg -L shuolan >"$scratch/files.txt"
+dpkg -L "$id" >"$scratch/files.txt"
 : >"$scratch/package-files.txt"; : >"$scratch/package-dirs.txt"
 while IFS= read -r path; do
   if [ -d "$path" ] && [ ! -L "$path" ]; then echo "$path" >>"$scratch/package-dirs.txt"
@@ -69,17 +94,44 @@ while IFS= read -r path; do
   else fail "the package lists $path, which was not installed"
   fi
 done <"$scratch/files.txt"
-desktop=$(grep -E '^/usr/share/applications/[^/]+\.desktop$' "$scratch/package-files.txt") ||
-  fail "the package has no desktop entry"
+if [ "$layout" = store ]; then
+  outside=$(grep -v "^/opt/apps/$id/" "$scratch/package-files.txt" || true)
+  [ -z "$outside" ] || fail "the store's package installs files outside /opt/apps/$id/: $outside"
+fi
+desktop=$(grep -E "^$apps/[^/]+\.desktop$" "$scratch/package-files.txt") ||
+  fail "the package has no desktop entry in $apps"
 [ "$(wc -l <<<"$desktop")" -eq 1 ] || fail "the package has more than one desktop entry: $desktop"
 key() { sed -n "s/^$1=//p" "$desktop"; }
-id=$(basename "$desktop" .desktop) title=$(key Name) wmclass=$(key StartupWMClass) program=$(key Exec)
-[ "$wmclass" = "$id" ] || fail "StartupWMClass=$wmclass differs from the entry's id $id"
-version=$(dpkg-query -W -f='${Version}' shuolan)
-grep -q "<release version=\"$version\"" "/usr/share/metainfo/$id.metainfo.xml" ||
-  fail "the AppStream file has no release for the package version $version"
-exe=$(command -v "$program") || fail "Exec=$program is not found on PATH"
-[ "$exe" = /usr/bin/shuolan ] || fail "Exec=$program resolves to $exe, not /usr/bin/shuolan"
+title=$(key Name) wmclass=$(key StartupWMClass) program=$(key Exec)
+# One id, in lowercase, for the package, the desktop entry, the icon and the window class.
+[ "$(basename "$desktop" .desktop)" = "$id" ] || fail "the desktop entry $desktop is not named by the package's id $id"
+[ "$wmclass" = "$id" ] || fail "StartupWMClass=$wmclass differs from the id $id"
+[ "$(key Icon)" = "$id" ] || fail "Icon=$(key Icon) differs from the id $id"
+[ -f "$icons/hicolor/32x32/apps/$id.png" ] || fail "no icon $icons/hicolor/32x32/apps/$id.png"
+[ "$id" = "${id,,}" ] || fail "the id $id is not all lowercase"
+version=$(dpkg-query -W -f='${Version}' "$id")
+if [ "$layout" = debian ]; then
+  grep -q "<release version=\"$version\"" "/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the AppStream file has no release for the package version $version"
+  exe=$(command -v "$program") || fail "Exec=$program is not found on PATH"
+else
+  exe=$program
+  /usr/bin/python3 - "/opt/apps/$id/info" "$id" "$version" "$(dpkg --print-architecture)" <<'PY' || fail "the store's info"
+import json, sys
+path, appid, version, arch = sys.argv[1:]
+info = json.load(open(path, encoding="utf-8"))
+problems = [f"{k} is {info.get(k)!r}, not {v!r}" for k, v in
+            (("appid", appid), ("version", version), ("arch", [arch])) if info.get(k) != v]
+if not info.get("name"):
+    problems.append("no name")
+granted = {k for k, v in info.get("permissions", {}).items() if v is True}
+if granted != {"notification", "trayicon", "autostart"}:
+    problems.append(f"permissions granted: {sorted(granted)}")
+if problems:
+    sys.exit("info: " + "; ".join(problems))
+PY
+fi
+[ "$exe" = "$program_path" ] && [ -x "$exe" ] || fail "Exec=$program resolves to ${exe:-nothing}, not $program_path"
 
 # -- run -------------------------------------------------------------------------------------------
 mkdir -m 700 "$tmp/home" "$tmp/runtime"
@@ -123,11 +175,12 @@ kill -KILL -- "-$app_pid" 2>/dev/null || true  # helpers the session bus started
 app_pid=""
 
 # -- purge -----------------------------------------------------------------------------------------
-"${apt[@]}" remove --purge shuolan >"$scratch/remove.log" 2>&1 ||
-  { cat "$scratch/remove.log"; fail "apt-get remove --purge shuolan"; }
+"${apt[@]}" remove --purge "$id" >"$scratch/remove.log" 2>&1 ||
+  { cat "$scratch/remove.log"; fail "apt-get remove --purge $id"; }
 installed=0
-[ "$(dpkg-query -W -f='${db:Status-Status}' shuolan 2>/dev/null || true)" != installed ] || fail "shuolan is still installed"
-[ ! -e /usr/bin/shuolan ] || fail "/usr/bin/shuolan is still there"
+[ "$(dpkg-query -W -f='${db:Status-Status}' "$id" 2>/dev/null || true)" != installed ] || fail "$id is still installed"
+[ ! -e "$program_path" ] || fail "$program_path is still there"
+[ "$layout" = debian ] || [ ! -e "/opt/apps/$id" ] || fail "/opt/apps/$id is still there"
 left=0
 while IFS= read -r path; do
   if [ -e "$path" ] || [ -L "$path" ]; then echo "left behind: $path"; left=$((left + 1)); fi
@@ -138,4 +191,4 @@ while IFS= read -r dir; do
   [ -n "$(ls -A "$dir")" ] || dpkg-query -S "$dir" >/dev/null 2>&1 || { echo "left behind: $dir/"; left=$((left + 1)); }
 done <"$scratch/package-dirs.txt"
 [ $left -eq 0 ] || fail "$left path(s) of the package remain after the purge"
-echo "ok: installed $(wc -l <"$scratch/package-files.txt") files, ran, closed, purged without leftovers"
+echo "ok ($layout layout): installed $(wc -l <"$scratch/package-files.txt") files, ran, closed, purged without leftovers"

@@ -27,7 +27,7 @@ usr/bin/shuolan
 usr/${libdir:-lib}/shuolan/libshuolan-web.so
 usr/${libdir:-lib}/shuolan/web-extensions/libshuolan-dialog-origins.so
 usr/share/applications/$id.desktop
-usr/share/doc/shuolan/copyright
+usr/share/doc/$id/copyright
 usr/share/icons/hicolor/32x32/apps/$id.png
 usr/share/icons/hicolor/${lw}x${lw}/apps/$id.png
 usr/share/metainfo/$id.metainfo.xml

@@ -104,8 +104,8 @@ TEST_F(AutostartEntry, AFolderThatCannotBeMadeIsReportedAndNothingChanges) {
 }
 
 TEST(Autostart, TheDesktopIdNamesOneFileInTheUsersAutostartFolder) {
-  const Autostart a = Autostart::forDesktopId("example.shuolan.Client");
-  EXPECT_EQ(a.entryPath(), (fs::path(g_get_user_config_dir()) / "autostart/example.shuolan.Client.desktop").string());
+  const Autostart a = Autostart::forDesktopId("example.shuolan.client");
+  EXPECT_EQ(a.entryPath(), (fs::path(g_get_user_config_dir()) / "autostart/example.shuolan.client.desktop").string());
   for (const char* id : {"../example", "a/b", ".hidden", ""}) {
     const Autostart none = Autostart::forDesktopId(id);
     EXPECT_EQ(none.entryPath(), "") << id;

@@ -348,7 +348,7 @@ TEST_F(Desktop, TheDockHearsTheBadgeOfTheDesktopEntryOnceForEachChange) {
 }
 
 TEST(LauncherEntryPath, EveryApplicationIdGivesAnObjectPath) {
-  EXPECT_EQ(platform::launcherEntryPath("example.shuolan.Client"), "/example/shuolan/Client/LauncherEntry");
+  EXPECT_EQ(platform::launcherEntryPath("example.shuolan.client"), "/example/shuolan/client/LauncherEntry");
   for (const char* id : {"", ".", "a..b", "my-app.example", "a.b.", "客户端", "a/b c"})
     EXPECT_TRUE(g_variant_is_object_path(platform::launcherEntryPath(id).c_str())) << "id: " << id;
 }
