@@ -21,6 +21,7 @@ struct InputMethodState {
   GdkWindow* client = nullptr;  // the native window the input method is given
   std::string surrounding;
   unsigned surroundingCursor = 0;
+  bool focused = false;  // the page's editable element has the input method's focus
   CompositionGuard guard;
 };
 
@@ -105,7 +106,7 @@ gboolean onDeleteSurrounding(GtkIMContext*, int offset, int count, gpointer cont
 
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer context) {
   // A page that goes away takes no composition with it into the next one.
-  if (event == WEBKIT_LOAD_STARTED) discardComposition(view);
+  if (event == WEBKIT_LOAD_STARTED && stateOf(context).focused) discardComposition(view);
   if (event == WEBKIT_LOAD_FINISHED) stateOf(context).guard.pageLoaded();
 }
 
@@ -236,10 +237,12 @@ gboolean filterKeyEvent(WebKitInputMethodContext* context, GdkEventKey* event) {
 }
 
 void notifyFocusIn(WebKitInputMethodContext* context) {
+  stateOf(context).focused = true;
   gtk_im_context_focus_in(stateOf(context).im.get());
 }
 
 void notifyFocusOut(WebKitInputMethodContext* context) {
+  stateOf(context).focused = false;
   gtk_im_context_focus_out(stateOf(context).im.get());
 }
 
@@ -301,13 +304,23 @@ void discardComposition(WebKitWebView* view) {
   WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view);
   if (!isPageInputMethod(context)) return;
   InputMethodState& state = stateOf(context);
-  if (!state.guard.composing()) return;
+  // Even without a preedit on the page there may be a composition: an input method that draws its
+  // own (XIM without preedit callbacks) or one whose preedit is still on its way (ibus).
+  const bool pageComposing = state.guard.composing();
   state.guard.discard();
-  // The page drops its composition (it reads an empty preedit), then the input method ends its
-  // own; whatever that commits goes nowhere.
-  g_signal_emit_by_name(context, "preedit-changed");
-  g_signal_emit_by_name(context, "preedit-finished");
+  if (pageComposing) {
+    // The page drops its composition: it reads an empty preedit.
+    g_signal_emit_by_name(context, "preedit-changed");
+    g_signal_emit_by_name(context, "preedit-finished");
+  }
+  // The input method ends its own, whatever it commits for it going nowhere. A reset alone is not
+  // enough for XIM, which GTK resets only when it knows of a preedit; taking the focus away ends
+  // any input method's composition.
   gtk_im_context_reset(state.im.get());
+  if (state.focused) {
+    gtk_im_context_focus_out(state.im.get());
+    gtk_im_context_focus_in(state.im.get());
+  }
   state.guard.preeditChanged(preeditHasText(state.im.get()));
 }
 
