@@ -311,7 +311,8 @@ class InputMethodCase(WebTestCase):
                 mark = self.mark()
                 self.speak()
                 self.assertEqual(self.first_input(mark, "s"), SPOKEN)
-            self.assertTrue(app.running(), self.diag())
+            # Ended as the user ends it: under the sanitizers the input method contexts' leaks would show here.
+            self.quit_through_the_exit_question(app, main)
 
 
 class Fcitx5Module(InputMethodCase):
