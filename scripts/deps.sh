@@ -11,9 +11,12 @@ display_pkgs=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils imagemagick
 # Validators of the desktop entry and AppStream data; dpkg-shlibdeps for the Debian package; openssl for the
 # end-to-end tests' self-signed certificate; pdftotext to read what the print test printed; GIO's Python bindings for
 # the stand-in notification service; weston, the Wayland compositor the end-to-end tests also run under; the
-# accessibility bus and its bindings, to read the pages as a screen reader does; fc-match, to name the desktop's face.
+# accessibility bus and its bindings, to read the pages as a screen reader does; fc-match, to name the desktop's face;
+# the input methods of a Chinese desktop (fcitx5 with its pinyin and GTK module, ibus with libpinyin, its GTK module and
+# XIM server) and the locale data the tests make zh_CN.UTF-8 from.
 test_pkgs=(python3 python3-pil clang-format desktop-file-utils appstream dpkg-dev dbus-daemon openssl poppler-utils
-           python3-gi gir1.2-glib-2.0 weston at-spi2-core gir1.2-atspi-2.0 fontconfig)
+           python3-gi gir1.2-glib-2.0 weston at-spi2-core gir1.2-atspi-2.0 fontconfig
+           fcitx5 fcitx5-chinese-addons fcitx5-frontend-gtk3 ibus ibus-gtk3 ibus-libpinyin locales)
 
 # The benchmark's peers, chart tool and X event access; Node.js bundles its admin-console page.
 bench_pkgs=(chromium surf gnuplot-nox python3-xlib dbus-daemon binutils nodejs)

@@ -54,6 +54,11 @@ FindBar::FindBar(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColo
 
   field_.signal_changed().connect([this] { search(); });
   field_.signal_key_press_event().connect([this](GdkEventKey* e) { return onFieldKey(e); }, false);
+  // Enter goes to the input method first, through the field's own handler: during a composition it
+  // is the input method's (to commit the pinyin as typed), and only a key it leaves steps on. Enter
+  // alone comes back as the field's activation, Shift+Enter as a key the field did not use.
+  field_.signal_activate().connect([this] { step(Step::Next); });
+  field_.signal_key_press_event().connect([this](GdkEventKey* e) { return onFieldKeyLeft(e); }, true);
   bar_.signal_key_press_event().connect([this](GdkEventKey* e) { return onBarKey(e); });
   previous_.signal_clicked().connect([this] { step(Step::Previous); });
   next_.signal_clicked().connect([this] { step(Step::Next); });
@@ -131,6 +136,10 @@ bool FindBar::onFieldKey(GdkEventKey* event) {
     gtk_widget_event(GTK_WIDGET(view_), reinterpret_cast<GdkEvent*>(event));
     return true;
   }
+  return false;
+}
+
+bool FindBar::onFieldKeyLeft(GdkEventKey* event) {
   switch (event->keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:

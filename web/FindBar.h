@@ -43,6 +43,7 @@ class FindBar {
   void step(Step step);
   void showPosition();
   bool onFieldKey(GdkEventKey* event);
+  bool onFieldKeyLeft(GdkEventKey* event);
   bool onBarKey(GdkEventKey* event);
   static gboolean onPageKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static void onFound(WebKitFindController*, guint count, gpointer self);

@@ -5,6 +5,7 @@
 #include "platform/GObjectPtr.h"
 #include "platform/Log.h"
 #include "web/ClientSettings.h"
+#include "web/PageInputMethod.h"
 
 namespace web {
 namespace {
@@ -114,6 +115,11 @@ PageCommand commandForScroll(const GdkEventScroll& event) {
 
 void runPageCommand(WebKitWebView* view, PageCommand command, ClientSettings* settings) {
   double zoom = webkit_web_view_get_zoom_level(view);
+  // The key of a command that leaves the page may come while a composition is open (the input
+  // method lets F5 pass): the composition ends here, so its text never lands in the next page.
+  if (command == PageCommand::Reload || command == PageCommand::ReloadBypassingCache || command == PageCommand::Back ||
+      command == PageCommand::Forward)
+    discardComposition(view);
   switch (command) {
     case PageCommand::None:
       return;

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Uri.h"
 #include "web/Notifications.h"
+#include "web/PageInputMethod.h"
 #include "web/Shortcuts.h"
 #include "web/WebEngine.h"
 
@@ -54,6 +55,7 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   openExternally = [this](const std::string& address) {
     return platform::openOnDesktop(address, policy_.desktopSchemes);
   };
+  installPageInputMethod(view_.get());
   installShortcuts(view_.get(), GTK_WIDGET(host_.gobj()), engine ? &engine->settings() : nullptr);
   control_.set_name(this->name());
   control_.set_visible_window(true);  // stacked above the watermark beneath it
