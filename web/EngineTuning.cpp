@@ -28,10 +28,13 @@ EngineTuning EngineTuning::forMachine(bool gpu) {
   // past the limit keeps running, only more sparingly.
   t.webProcess = {640, 0.3, 0.8, 5.0};
   t.networkProcess = {96, 0.33, 0.5, 5.0};
-  // One site in one window: pages are not kept for going back, and resources are released as
-  // soon as no page uses them. This model keeps no HTTP cache on disk either (its folder stays
-  // empty). The web-browser model was no faster on the console and took 15 % more memory.
-  t.cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  // The HTTP cache on disk, as a browser keeps it: the console's hashed scripts and styles come from
+  // disk on every start and reload, and its page is revalidated (a 304 instead of the whole web app
+  // over the shop's line). The document-browser model is the smallest that keeps one: WebKit bounds
+  // it by the free space of the cache's disk (75 MB from 16 GB free, 40, 30, 20 MB below), where the
+  // web-browser model takes up to 1 GB; WebKitGTK offers no other bound.
+  // Measured on the shop line and on loopback with Chromium beside it (bench/results.md).
+  t.cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
   return t;
 }
 

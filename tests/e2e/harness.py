@@ -36,6 +36,7 @@ from support.procs import (Proc, descendants_of, environ_has, holds_socket, loca
                            process_table, read, read_proc)
 
 TITLE = "朔岚微信营销软件"
+APP_ID = "example.shuolan.Client"  # the test build's application id, which names the program's folders
 DIALOG_TITLE = "提示"
 ROLE_LAUNCHER = "TfrmRoot1"
 ROLE_MAIN = "TfrmMain"
@@ -400,7 +401,11 @@ class E2ETestCase(unittest.TestCase):
 
     def settings_file(self):
         """The program's settings file on this display."""
-        return Path(self.display.env()["XDG_CONFIG_HOME"]) / "example.shuolan.Client" / "settings.ini"
+        return Path(self.display.env()["XDG_CONFIG_HOME"]) / APP_ID / "settings.ini"
+
+    def http_cache_folder(self):
+        """The web engine's HTTP cache on this display."""
+        return Path(self.display.env()["XDG_CACHE_HOME"]) / APP_ID / "webkit" / "WebKitCache"
 
     def browser_rect(self, main):
         """The embedded browser's screen rectangle in the main window."""
