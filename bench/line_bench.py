@@ -333,7 +333,7 @@ def main():
     parser.add_argument("--build", default="build-bench")
     parser.add_argument("--port", type=int, default=DEFAULT_PORT)
     parser.add_argument("--out", default=str(BENCH))
-    parser.add_argument("--ours", action="append", default=[], metavar="NAME=VAR=VALUE[,VAR=VALUE]",
+    parser.add_argument("--ours", action="append", default=[], metavar="NAME=VAR=VALUE[;VAR=VALUE]",
                         help="a variant of ours with these in its environment (a benchmark build's BENCH_WEB_*)")
     parser.add_argument("--no-peer", action="store_true", help="ours alone")
     opts = parser.parse_args()
@@ -344,7 +344,7 @@ def main():
     variants = [("ours", {})]
     for spec in opts.ours:
         name, _, assignments = spec.partition("=")
-        variants.append((name, dict(a.split("=", 1) for a in assignments.split(",") if a)))
+        variants.append((name, dict(a.split("=", 1) for a in assignments.split(";") if a)))
     if not opts.no_peer:
         variants.insert(1, ("chromium", {}))
     session = LineSession(args, opts.profile)

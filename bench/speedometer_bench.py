@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Speedometer 3 in ours, surf and Chromium in one run, after a bench/run.sh that built everything.
 
-  bench/speedometer_bench.py --speedometer PATH [--rounds 2] [--variant NAME=PROGRAM:VAR=VALUE[,VAR=VALUE] ...]
+  bench/speedometer_bench.py --speedometer PATH [--rounds 2] [--variant NAME=PROGRAM:VAR=VALUE[;VAR=VALUE] ...]
 
 PATH is a local copy of github WebKit/Speedometer (nothing of it is in this repository); the benchmark serves it
 itself on the start page's port, with a few lines added to its index.html that start the run once the page is on
@@ -21,8 +21,10 @@ import json
 import os
 import statistics
 import shutil
+import subprocess
 import tempfile
 import time
+import urllib.parse
 from pathlib import Path
 
 from session import BENCH, DEFAULT_PORT, Run, Session, chromium_argv, log, now
@@ -30,23 +32,27 @@ from support.pages import PageServer
 
 HOOK = """<script>
 (function () {
+  // Speedometer 3.x: its start button, and its score in #result-number once the last iteration is done.
   function send(body) { fetch('/bench-score', {method: 'POST', body: JSON.stringify(body)}); }
-  window.addEventListener('SpeedometerDone', function () {
-    var score = document.getElementById('result-number');
-    send({score: score ? score.textContent.trim() : null, width: innerWidth, height: innerHeight});
-  });
   window.addEventListener('error', function (e) { send({error: String(e.message)}); });
-  function ready() {
+  var started = false;
+  var poll = setInterval(function () {
     var button = document.querySelector('.start-tests-button');
-    return document.visibilityState === 'visible' && button && document.body.dataset.benchmarkState === 'READY';
-  }
-  var waiting = setInterval(function () {
-    if (!ready()) return;
-    clearInterval(waiting);
-    setTimeout(function () { document.querySelector('.start-tests-button').click(); }, 1000);
-  }, 100);
+    if (!started) {
+      if (document.visibilityState !== 'visible' || !button || document.readyState !== 'complete') return;
+      started = true;
+      setTimeout(function () { button.click(); }, 1000);
+      return;
+    }
+    var score = document.getElementById('result-number');
+    var text = score ? score.textContent.trim() : '';
+    if (!text) return;
+    clearInterval(poll);
+    send({score: text, width: innerWidth, height: innerHeight});
+  }, 250);
 })();
 </script>"""
+VIEWPORT = (1280, 653)  # ours' page area in its maximised main window on the bench's 1280 x 800 screen
 KINDS = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
          ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png", ".jpg": "image/jpeg",
          ".woff2": "font/woff2", ".woff": "font/woff", ".ttf": "font/ttf", ".txt": "text/plain", ".wasm": "application/wasm"}
@@ -66,8 +72,11 @@ class Scores:
         req.send(200, page.replace("</head>", HOOK + "\n</head>", 1), KINDS[".html"])
 
     def file(self, req):
-        path = (self.root / req.path.lstrip("/")).resolve()
+        path = (self.root / urllib.parse.unquote(req.path).lstrip("/")).resolve()
+        if path.is_dir():
+            path = path / "index.html"
         if self.root not in path.parents or not path.is_file():
+            log(f"  Speedometer: not found: {req.path}")
             req.send(404, "not found", "text/plain")
             return
         req.send(200, path.read_bytes(), KINDS.get(path.suffix, "application/octet-stream"))
@@ -80,10 +89,15 @@ class Scores:
             pass
 
     def wait(self, after, timeout):
-        deadline = now() + timeout
+        deadline, told = now() + timeout, 0
         while now() < deadline:
-            for t, r in self.got:
-                if t >= after:
+            mine = [r for t, r in self.got if t >= after]
+            for r in mine[told:]:
+                if "error" in r:
+                    log(f"  a script error on the page, the run goes on: {r['error']}")
+            told = len(mine)
+            for r in mine:
+                if "score" in r:
                     return r
             time.sleep(0.5)
         return None
@@ -95,12 +109,18 @@ def run_one(session, scores, name, program, argv, env):
         if program == "ours":
             start = session.open_ours(run).pressed
         else:
-            session.first_window(run)
+            wid, _, _ = session.first_window(run)
             start = run.t0
+            # The same page area as ours' maximised main window: a smaller one clips Speedometer's stage, and
+            # surf's own (800 x 600) makes a suite's chart fail at every iteration, which shortens the run.
+            subprocess.run(["xdotool", "windowsize", str(wid), str(VIEWPORT[0]), str(VIEWPORT[1])],
+                           env=dict(os.environ, DISPLAY=session.display), timeout=10, check=False)
         got = session.need(scores.wait(start, 600), "a Speedometer score", run)
-        if "error" in got:
-            raise RuntimeError(f"{name}: the page failed: {got['error']}")
-        return float(got["score"]), now() - start, (got.get("width"), got.get("height"))
+        try:
+            score = float(got.get("score"))
+        except (TypeError, ValueError):
+            raise RuntimeError(f"{name}: the run ended without a score ({got.get('score')!r})") from None
+        return score, now() - start, (got.get("width"), got.get("height"))
     finally:
         run.stop()
 
@@ -147,7 +167,7 @@ def main():
     parser.add_argument("--build", default="build-bench")
     parser.add_argument("--port", type=int, default=DEFAULT_PORT)
     parser.add_argument("--out", default=str(BENCH))
-    parser.add_argument("--variant", action="append", default=[], metavar="NAME=PROGRAM:VAR=VALUE[,VAR=VALUE]")
+    parser.add_argument("--variant", action="append", default=[], metavar="NAME=PROGRAM:VAR=VALUE[;VAR=VALUE]")
     parser.add_argument("--peers", default="surf chromium")
     opts = parser.parse_args()
     root = Path(opts.speedometer) if opts.speedometer else None
@@ -167,7 +187,7 @@ def main():
     for spec in opts.variant:
         name, _, rest = spec.partition("=")
         program, _, assignments = rest.partition(":")
-        variants.append((name, program, dict(a.split("=", 1) for a in assignments.split(",") if a)))
+        variants.append((name, program, dict(a.split("=", 1) for a in assignments.split(";") if a)))
     variants += [(p, p, {}) for p in opts.peers.split()]
     session.start()
     rows, loads = [], {}
