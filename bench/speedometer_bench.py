@@ -59,8 +59,9 @@ KINDS = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": 
 
 
 class Scores:
-    def __init__(self, root, server):
+    def __init__(self, root, server, leave_out=()):
         self.root = root.resolve()
+        self.leave_out = list(leave_out)
         self.got = []  # (time, report)
         server.route("/", lambda req: req.send(302, headers={"Location": "/index.html"}))
         server.route("/index.html", self.index)
@@ -79,7 +80,12 @@ class Scores:
             log(f"  Speedometer: not found: {req.path}")
             req.send(404, "not found", "text/plain")
             return
-        req.send(200, path.read_bytes(), KINDS.get(path.suffix, "application/octet-stream"))
+        body = path.read_bytes()
+        if path.name == "tests.mjs" and self.leave_out:
+            # The suites left out are disabled in the list the runner reads, for every program alike.
+            for name in self.leave_out:
+                body = body.replace(f'name: "{name}",'.encode(), f'name: "{name}",\n    disabled: true,'.encode())
+        req.send(200, body, KINDS.get(path.suffix, "application/octet-stream"))
 
     def score(self, req):
         req.send(204)
@@ -125,7 +131,7 @@ def run_one(session, scores, name, program, argv, env):
         run.stop()
 
 
-def write(out, rows, loads, programs, commit):
+def write(out, rows, loads, programs, commit, left_out):
     with open(out / "speedometer.csv", "w", newline="") as f:
         writer = csv.writer(f)
         writer.writerow(["round", "program", "score", "seconds", "viewport"])
@@ -134,7 +140,9 @@ def write(out, rows, loads, programs, commit):
     by = {(r, p): (s, sec, vp) for r, p, s, sec, vp in rows}
     lines = ["## Speedometer 3", "",
              f"Written by `bench/speedometer_bench.py` from a local copy of github WebKit/Speedometer ({commit}), "
-             "served by the benchmark; the run starts a second after the page is on screen. Score (higher is "
+             f"served by the benchmark, its default suites{' but ' + ', '.join(left_out) if left_out else ''}; the run "
+             "starts a second after the page is on screen; surf's and Chromium's windows are given ours' page area, "
+             "1280 x 653 (the page area each run had is in speedometer.csv). Score (higher is "
              "better) and the run's length from the press or the program's start. In each round the programs run "
              "one after the other; the machine is shared with other engineers' builds and tests, so the figures were "
              "taken under load and only the ratios within a round compare.", "",
@@ -169,6 +177,9 @@ def main():
     parser.add_argument("--out", default=str(BENCH))
     parser.add_argument("--variant", action="append", default=[], metavar="NAME=PROGRAM:VAR=VALUE[;VAR=VALUE]")
     parser.add_argument("--peers", default="surf chromium")
+    # In surf (same WebKitGTK as ours) Perf-Dashboard throws at every iteration ("undefined is not a function" at
+    # `for (let point of view)`), which cuts that suite short and lifts surf's score; left out for everyone.
+    parser.add_argument("--leave-out", default="Perf-Dashboard", help="suites left out, by name, space-separated")
     opts = parser.parse_args()
     root = Path(opts.speedometer) if opts.speedometer else None
     if not root or not (root / "index.html").is_file():
@@ -182,7 +193,7 @@ def main():
                               work=str(build / "bench"), rounds=opts.rounds, idle=0.0, shots=False)
     session = Session(args)
     session.server = PageServer(opts.port, protocol="HTTP/1.1")
-    scores = Scores(root, session.server)
+    scores = Scores(root, session.server, opts.leave_out.split())
     variants = [("ours", "ours", {})]
     for spec in opts.variant:
         name, _, rest = spec.partition("=")
@@ -209,7 +220,7 @@ def main():
                 finally:
                     if profile:
                         shutil.rmtree(profile, ignore_errors=True)
-            write(Path(args.out), rows, loads, [n for n, _, _ in variants], commit)
+            write(Path(args.out), rows, loads, [n for n, _, _ in variants], commit, scores.leave_out)
     finally:
         session.stop()
 
