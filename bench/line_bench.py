@@ -264,10 +264,16 @@ def one_program(session, rnd, program, rows):
 
 
 def write(out, profile, rows, loads, programs):
+    # Other profiles' rows stay; this profile's are replaced.
+    kept = []
+    if (out / "line.csv").exists():
+        with open(out / "line.csv", newline="") as f:
+            kept = [[r["profile"], r["round"], r["program"], r["metric"], r["value"]] for r in csv.DictReader(f)
+                    if r["profile"] != profile]
     with open(out / "line.csv", "w", newline="") as f:
         writer = csv.writer(f)
         writer.writerow(["profile", "round", "program", "metric", "value"])
-        writer.writerows((profile, *r) for r in rows)
+        writer.writerows(kept + [[profile, *r] for r in rows])
     rtt, mbit = PROFILES[profile]
 
     def value(rnd, program, metric):
