@@ -270,9 +270,11 @@ def report(session):
             "Written by `bench/run.sh`; see the docstring of `bench/bench.py` for what each figure measures.\n\n"
             + table + "\n\n" + details_markdown(session) + "\n\n![chart](chart.png)\n\n"
             + console_markdown(session, summary) + "\n")
-    attention = Path(__file__).resolve().parent / "attention.md"  # attention_bench.py's, measured on their own
-    if attention.exists():
-        text += "\n" + attention.read_text()
+    # Measured on their own: attention_bench.py's, line_bench.py's (the shop's line) and speedometer_bench.py's.
+    for part in ("attention.md", "line.md", "speedometer.md"):
+        path = Path(__file__).resolve().parent / part
+        if path.exists():
+            text += "\n" + path.read_text()
     (session.out / "results.md").write_text(text)
     chart(session, summary)
     soak_chart(session)

@@ -6,7 +6,11 @@
 # BENCH_SOAKS (default 1) soaks per program and fixture of BENCH_SOAK_STEPS (default 1000) interactions after
 # BENCH_SOAK_WARMUP (80); BENCH_SOAK_LEAK_STEPS (default 120) sets the leaking fixture's loop; BENCH_SOAK_FIXTURES picks
 # the fixtures (steady, leaking); BENCH_SOAKS=0 skips the soaks.
-# Writes bench/results.csv, bench/summary.csv, bench/results.md, bench/chart.png, bench/soak.csv and bench/soak.png.
+# Before them, the console over a throttled line (bench/line_bench.py; BENCH_LINE_PROFILES, default "shop", any of
+# good shop poor; BENCH_LINE_PROFILES=none skips it) and Speedometer 3 from the local copy of github
+# WebKit/Speedometer that BENCH_SPEEDOMETER names (bench/speedometer_bench.py; without it, it says so and goes on).
+# Writes bench/results.csv, bench/summary.csv, bench/results.md, bench/chart.png, bench/soak.csv and bench/soak.png,
+# and bench/line.csv, bench/line.md, bench/speedometer.csv and bench/speedometer.md, which results.md takes in.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -35,6 +39,11 @@ fi
 # The admin-console page: pinned packages from the npm registry, bundled into the build folder.
 (cd bench/console && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 node bench/console/build.mjs "$build/console"
+
+for profile in ${BENCH_LINE_PROFILES:-shop}; do
+  [ "$profile" = none ] || /usr/bin/python3 bench/line_bench.py --profile "$profile" --port "$port" --build "$build"
+done
+/usr/bin/python3 bench/speedometer_bench.py --port "$port" --build "$build"
 
 exec /usr/bin/python3 bench/bench.py --bin "$build/stage/bin/shuolan" --stage "$build/stage" \
   --floor "$build/floor/floor" --port "$port" --out bench --work "$build/bench"

@@ -28,10 +28,17 @@ EngineTuning EngineTuning::forMachine(bool gpu) {
   // past the limit keeps running, only more sparingly.
   t.webProcess = {640, 0.3, 0.8, 5.0};
   t.networkProcess = {96, 0.33, 0.5, 5.0};
-  // One site in one window: pages are not kept for going back, and resources are released as
-  // soon as no page uses them. This model keeps no HTTP cache on disk either (its folder stays
-  // empty). The web-browser model was no faster on the console and took 15 % more memory.
-  t.cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  // The HTTP cache on disk, as a browser keeps it: the console's hashed scripts and styles come from
+  // disk at every start, reload and page of the site, and its page is revalidated. On a shop's line
+  // (80 ms, 8 Mbit/s; bench/results.md, 3 rounds with Chromium) the document-viewer model, which keeps
+  // nothing on disk and drops what no page uses at once, downloaded the whole web app at every load,
+  // its script twice (4.7 MB and 5.3 s a start or a reload; a five-page walk 23.6 MB, 32 s). Keeping
+  // a cache: a warm start 0.6 kB and 0.56 s, a reload 0.37 s, the walk 7.1 s (Chromium 0.43, 0.68 and
+  // 9.0 s). The document-browser model is the smallest that keeps one: WebKit bounds it by the free
+  // space of the cache's disk (75 MB from 16 GB free; 40, 30, 20 MB below), where the web-browser
+  // model, no faster here, may take 1 GB; WebKitGTK offers no other bound. It costs the console about
+  // 90 MiB of memory over the document viewer's (542 against 449 MiB 10 s after mounted; Chromium 804).
+  t.cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
   return t;
 }
 

@@ -21,7 +21,7 @@ struct EngineTuning {
   bool dmabufRenderer = true;
   MemoryPressure webProcess;
   MemoryPressure networkProcess;
-  WebKitCacheModel cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  WebKitCacheModel cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
 
   static EngineTuning forMachine(bool gpu);
 };

@@ -407,6 +407,10 @@ class E2ETestCase(unittest.TestCase):
         """The program's settings file on this display."""
         return Path(self.display.env()["XDG_CONFIG_HOME"]) / APP_ID / "settings.ini"
 
+    def http_cache_folder(self):
+        """The web engine's HTTP cache on this display."""
+        return Path(self.display.env()["XDG_CACHE_HOME"]) / APP_ID / "webkit" / "WebKitCache"
+
     def browser_rect(self, main):
         """The embedded browser's screen rectangle in the main window."""
         top = main.y + MAIN_BROWSER_TOP

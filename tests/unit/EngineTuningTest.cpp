@@ -25,12 +25,15 @@ TEST(EngineTuning, AGpuMachineDrawsWithTheGpuAndOthersInSoftware) {
   // The memory choices do not depend on the GPU.
   EXPECT_EQ(gpu.webProcess.limitMiB, cpu.webProcess.limitMiB);
   EXPECT_EQ(gpu.cacheModel, cpu.cacheModel);
+  // The console's scripts and styles are kept on disk: the document-viewer model keeps no HTTP cache.
+  EXPECT_NE(cpu.cacheModel, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 }
 
 TEST(EngineTuning, BenchmarkChoicesReplaceOnlyWhatTheyName) {
   const auto base = web::EngineTuning::forMachine(false);
   const std::map<std::string, std::string> values = {{"BENCH_WEB_ACCELERATION", "on-demand"},
-                                                     {"BENCH_WEB_MEMORY", "1024,0.5,0.75,2.5"}};
+                                                     {"BENCH_WEB_MEMORY", "1024,0.5,0.75,2.5"},
+                                                     {"BENCH_WEB_CACHE_MODEL", "document-viewer"}};
   std::string taken;
   const auto tuned = web::withBenchmarkChoices(base, environmentOf(values), &taken);
   EXPECT_EQ(tuned.acceleration, WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
@@ -39,8 +42,10 @@ TEST(EngineTuning, BenchmarkChoicesReplaceOnlyWhatTheyName) {
   EXPECT_DOUBLE_EQ(tuned.webProcess.strict, 0.75);
   EXPECT_DOUBLE_EQ(tuned.webProcess.pollSeconds, 2.5);
   EXPECT_EQ(tuned.networkProcess.limitMiB, base.networkProcess.limitMiB);
-  EXPECT_EQ(tuned.cacheModel, base.cacheModel);
-  EXPECT_EQ(taken, "BENCH_WEB_ACCELERATION=on-demand BENCH_WEB_MEMORY=1024,0.5,0.75,2.5");
+  EXPECT_EQ(tuned.cacheModel, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  EXPECT_EQ(
+      taken,
+      "BENCH_WEB_ACCELERATION=on-demand BENCH_WEB_MEMORY=1024,0.5,0.75,2.5 BENCH_WEB_CACHE_MODEL=document-viewer");
 }
 
 TEST(EngineTuning, BenchmarkValuesThatDoNotParseAreIgnored) {

@@ -28,8 +28,11 @@ class WebEngineMemory : public testing::Test {
   std::unique_ptr<web::WebEngine> engine;
 };
 
-TEST_F(WebEngineMemory, ContextCachesLikeADocumentViewer) {
-  EXPECT_EQ(webkit_web_context_get_cache_model(engine->context()), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+TEST_F(WebEngineMemory, ContextKeepsAnHttpCacheOnDiskInItsCacheFolder) {
+  EXPECT_EQ(webkit_web_context_get_cache_model(engine->context()), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(engine->context());
+  EXPECT_STREQ(webkit_website_data_manager_get_base_cache_directory(data), (root + "/cache").c_str());
+  EXPECT_FALSE(webkit_website_data_manager_is_ephemeral(data));
 }
 
 TEST_F(WebEngineMemory, ConfiguredViewKeepsNoPagesForGoingBack) {
