@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "web/ErrorPage.h"
 #include "web/SitePolicy.h"
+#include "web/failures/ErrorPage.h"
 
 namespace web {
 

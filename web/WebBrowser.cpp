@@ -9,9 +9,9 @@
 #include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/Uri.h"
-#include "web/Notifications.h"
-#include "web/Shortcuts.h"
 #include "web/WebEngine.h"
+#include "web/keys/Shortcuts.h"
+#include "web/notifications/DesktopNotifications.h"
 
 namespace web {
 namespace {

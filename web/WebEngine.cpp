@@ -9,9 +9,9 @@
 #include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
-#include "web/AccountList.h"
-#include "web/DownloadNotices.h"
 #include "web/WebKitBoxedPtr.h"
+#include "web/downloads/DownloadNotices.h"
+#include "web/settings/AccountList.h"
 
 namespace web {
 

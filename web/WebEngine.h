@@ -12,13 +12,13 @@
 
 #include "platform/GObjectPtr.h"
 #include "ui/Component.h"
-#include "web/ClientSettings.h"
-#include "web/Downloads.h"
 #include "web/EngineTuning.h"
-#include "web/Notifications.h"
 #include "web/PageFonts.h"
 #include "web/Profile.h"
-#include "web/ProxySettings.h"
+#include "web/downloads/DownloadSaver.h"
+#include "web/notifications/DesktopNotifications.h"
+#include "web/settings/ClientSettings.h"
+#include "web/settings/ProxySettings.h"
 
 namespace web {
 
