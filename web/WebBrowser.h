@@ -19,7 +19,8 @@
 #include "web/SitePolicy.h"
 #include "web/dialogs/ScriptDialogs.h"
 #include "web/failures/CrashRecovery.h"
-#include "web/failures/ErrorPageView.h"
+#include "web/failures/LoadFailureHandler.h"
+#include "web/failures/NavigationRefusals.h"
 #include "web/failures/ResponsivenessWatch.h"
 #include "web/find/FindBar.h"
 #include "web/navigation/OffSiteBar.h"
@@ -148,7 +149,7 @@ class WebBrowser : public ui::Control {
   CrashRecovery recovery_;
   std::string lastAddress_;
   std::string homeAddress_;
-  std::unique_ptr<ErrorPageView> errorPage_;
+  std::unique_ptr<LoadFailureHandler> errorPage_;
   std::unique_ptr<ResponsivenessWatch> responsiveness_;
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
   std::unique_ptr<FindBar> findBar_;

@@ -16,7 +16,7 @@ constexpr int kNameChars = 48;
 
 }  // namespace
 
-DownloadsBar::DownloadsBar(DownloadSaver& downloads, const ErrorPageColours& colours, const WebKitWebView* only)
+DownloadsBar::DownloadsBar(DownloadSaver& downloads, const PageColours& colours, const WebKitWebView* only)
     : ui::Component("DownloadsBar"), downloads_(downloads), only_(only) {
   bar_.set_name("DownloadsBar");
   bar_.set_border_width(3);

@@ -13,8 +13,8 @@
 #include <array>
 
 #include "ui/Component.h"
+#include "web/PageColours.h"
 #include "web/downloads/DownloadSaver.h"
-#include "web/failures/ErrorPage.h"
 
 namespace web {
 
@@ -23,7 +23,7 @@ class DownloadsBar : public ui::Component {
   static constexpr std::size_t kLines = 3;
 
   // `only`: the page whose downloads are shown; null for every download.
-  DownloadsBar(DownloadSaver& downloads, const ErrorPageColours& colours, const WebKitWebView* only = nullptr);
+  DownloadsBar(DownloadSaver& downloads, const PageColours& colours, const WebKitWebView* only = nullptr);
   ~DownloadsBar() override;
 
   Gtk::Widget& widget() { return bar_; }

@@ -89,13 +89,6 @@ LoadFailure connectionFailure(const GError* error) {
 
 }  // namespace
 
-std::string cssColour(const std::string& colour, const char* fallback) {
-  if (colour.size() != 7 || colour[0] != '#') return fallback;
-  for (size_t i = 1; i < colour.size(); ++i)
-    if (!g_ascii_isxdigit(colour[i])) return fallback;
-  return colour;
-}
-
 ErrorRelevance relevance(const GError* error) {
   if (!error) return ErrorRelevance::Ignore;
   // Our own decisions (a blocked navigation, a response turned into a download or an error page)
@@ -128,7 +121,7 @@ bool retriesAutomatically(LoadFailure failure) {
   return failure != LoadFailure::Tls && failure != LoadFailure::Blocked;
 }
 
-std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours,
+std::string errorPageHtml(LoadFailure failure, const std::string& address, const PageColours& colours,
                           const std::string& detail) {
   const Wording w = wording(failure);
   const bool web = platform::isWebAddress(address);

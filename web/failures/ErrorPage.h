@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "web/PageColours.h"
+
 namespace web {
 
 enum class LoadFailure {
@@ -36,20 +38,10 @@ bool retriesAutomatically(LoadFailure failure);
 // (`contentLength` as the engine reports it; an unknown length is not empty).
 bool isEmptyServerError(unsigned status, guint64 contentLength);
 
-// The page's colours, as CSS colours ("#rrggbb").
-struct ErrorPageColours {
-  std::string background = "#e7e7e7";
-  std::string text = "#333333";
-  std::string accent = "#2f6fb3";
-};
-
-// A colour for a style sheet: only "#rrggbb" passes, anything else gives the fallback.
-std::string cssColour(const std::string& colour, const char* fallback);
-
 // The error page for `address`. Only a web address (http, https) becomes the button's target. A
 // proxy failure names the proxy ("host:port") where it is known, a blocked page the address that
 // was refused.
-std::string errorPageHtml(LoadFailure failure, const std::string& address, const ErrorPageColours& colours = {},
+std::string errorPageHtml(LoadFailure failure, const std::string& address, const PageColours& colours = {},
                           const std::string& detail = {});
 
 }  // namespace web

@@ -8,7 +8,7 @@
 
 namespace web {
 
-ResponsivenessWatch::ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours,
+ResponsivenessWatch::ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, const PageColours& colours,
                                          std::function<void()> reload)
     : view_(view), reload_(std::move(reload)), cancellable_(platform::adoptGObject(g_cancellable_new())) {
   notice_.set_name("UnresponsivePage");

@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "platform/GObjectPtr.h"
-#include "web/failures/ErrorPage.h"
+#include "web/PageColours.h"
 
 namespace web {
 
@@ -33,7 +33,7 @@ class ResponsivenessWatch {
   static constexpr std::chrono::milliseconds kWaitAgain{10000};
 
   // The notice takes the error page's colours; "重新加载" is in its accent colour.
-  ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours,
+  ResponsivenessWatch(WebKitWebView* view, Gtk::Overlay& overlay, const PageColours& colours,
                       std::function<void()> reload);
   ~ResponsivenessWatch();
   ResponsivenessWatch(const ResponsivenessWatch&) = delete;

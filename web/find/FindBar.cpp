@@ -18,7 +18,7 @@ void describe(Gtk::Widget& widget, const char* name, const char* tooltip) {
 
 }  // namespace
 
-FindBar::FindBar(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours)
+FindBar::FindBar(WebKitWebView* view, Gtk::Overlay& overlay, const PageColours& colours)
     : view_(view), finder_(webkit_web_view_get_find_controller(view)) {
   bar_.set_name("FindBar");
   bar_.set_halign(Gtk::ALIGN_END);

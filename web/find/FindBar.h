@@ -13,7 +13,7 @@
 
 #include <deque>
 
-#include "web/failures/ErrorPage.h"
+#include "web/PageColours.h"
 #include "web/find/FindPosition.h"
 
 namespace web {
@@ -21,7 +21,7 @@ namespace web {
 class FindBar {
  public:
   // The bar takes the error page's colours, the skin's.
-  FindBar(WebKitWebView* view, Gtk::Overlay& overlay, const ErrorPageColours& colours);
+  FindBar(WebKitWebView* view, Gtk::Overlay& overlay, const PageColours& colours);
   ~FindBar();
   FindBar(const FindBar&) = delete;
   FindBar& operator=(const FindBar&) = delete;

@@ -4,7 +4,7 @@
 
 namespace web {
 
-OffSiteBar::OffSiteBar(const ErrorPageColours& colours, std::function<void()> goHome) {
+OffSiteBar::OffSiteBar(const PageColours& colours, std::function<void()> goHome) {
   bar_.set_name("OffSiteBar");
   bar_.set_border_width(3);
   const std::string text = cssColour(colours.text, "#333333");

@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "web/failures/ErrorPage.h"
+#include "web/PageColours.h"
 
 namespace web {
 
 class OffSiteBar {
  public:
-  OffSiteBar(const ErrorPageColours& colours, std::function<void()> goHome);
+  OffSiteBar(const PageColours& colours, std::function<void()> goHome);
 
   Gtk::Widget& widget() { return bar_; }
   // Shows the bar for a page on this host; an empty host (a page of the site) hides it.

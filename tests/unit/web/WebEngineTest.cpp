@@ -17,10 +17,10 @@ class WebEngineMemory : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder.path().empty());
-    web::Profile profile;
-    profile.programName = "webengine-test";
+    web::EngineIdentity identity;
+    identity.programName = "webengine-test";
     engine = std::make_unique<web::WebEngine>(
-        "WebEngine", profile, web::WebEngineFolders{root + "/data", root + "/cache", root + "/settings.ini"});
+        "WebEngine", identity, web::WebEngineFolders{root + "/data", root + "/cache", root + "/settings.ini"});
   }
   // The folder outlives the engine that writes in it.
   testsupport::TempFolder folder{"shuolan-webengine-XXXXXX"};

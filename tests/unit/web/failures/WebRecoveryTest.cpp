@@ -5,6 +5,7 @@
 #include <string>
 
 #include "web/failures/CrashRecovery.h"
+#include "web/failures/NavigationRefusals.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "web/failures/ErrorPageView.h"
+#include "web/failures/LoadFailureHandler.h"
 
 #include "platform/Log.h"
 #include "platform/Uri.h"
 
 namespace web {
 
-ErrorPageView::ErrorPageView(WebKitWebView* view, ErrorPageColours colours, FindProxy findProxy)
+LoadFailureHandler::LoadFailureHandler(WebKitWebView* view, PageColours colours, FindProxy findProxy)
     : view_(view),
       colours_(std::move(colours)),
       findProxy_(std::move(findProxy)),
@@ -17,18 +17,18 @@ ErrorPageView::ErrorPageView(WebKitWebView* view, ErrorPageColours colours, Find
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
 }
 
-ErrorPageView::~ErrorPageView() {
+LoadFailureHandler::~LoadFailureHandler() {
   cancelProxyLookup();
   g_signal_handlers_disconnect_by_data(view_, this);
 }
 
-void ErrorPageView::cancelProxyLookup() {
+void LoadFailureHandler::cancelProxyLookup() {
   if (proxyLookup_) g_cancellable_cancel(proxyLookup_.get());
   proxyLookup_.reset();
 }
 
-void ErrorPageView::show(LoadFailure failure, const std::string& address, const std::string& shownAs,
-                         const std::string& detail) {
+void LoadFailureHandler::show(LoadFailure failure, const std::string& address, const std::string& shownAs,
+                              const std::string& detail) {
   cancelProxyLookup();
   failedAddress_ = address;
   errorPageLoading_ = true;
@@ -37,9 +37,9 @@ void ErrorPageView::show(LoadFailure failure, const std::string& address, const 
   reconnector_.failed(retriesAutomatically(failure) && platform::isWebAddress(address));
 }
 
-gboolean ErrorPageView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+gboolean LoadFailureHandler::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
   if (relevance(error) == ErrorRelevance::Ignore) return FALSE;
-  auto* page = static_cast<ErrorPageView*>(self);
+  auto* page = static_cast<LoadFailureHandler*>(self);
   const LoadFailure failure = classify(error);
   platform::logWarning("\"%s\" could not be shown: %s (%s %d)", uri, error->message, g_quark_to_string(error->domain),
                        error->code);
@@ -53,7 +53,7 @@ gboolean ErrorPageView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri
   return TRUE;
 }
 
-void ErrorPageView::showConnectionFailure(const GError* error, const std::string& address) {
+void LoadFailureHandler::showConnectionFailure(const GError* error, const std::string& address) {
   const LoadFailure direct = classify(error, false);
   if (!findProxy_ || classify(error, true) != LoadFailure::Proxy) {
     show(direct, address);
@@ -67,17 +67,17 @@ void ErrorPageView::showConnectionFailure(const GError* error, const std::string
   });
 }
 
-gboolean ErrorPageView::onTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags flags,
-                                    gpointer self) {
+gboolean LoadFailureHandler::onTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags flags,
+                                         gpointer self) {
   // Never waved through: the page stays away and nothing is retried without the user.
   platform::logWarning("\"%s\" was not opened: its TLS certificate is not trusted (flags 0x%x)", uri,
                        static_cast<unsigned>(flags));
-  static_cast<ErrorPageView*>(self)->show(LoadFailure::Tls, uri ? uri : "");
+  static_cast<LoadFailureHandler*>(self)->show(LoadFailure::Tls, uri ? uri : "");
   return TRUE;
 }
 
-void ErrorPageView::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  auto* page = static_cast<ErrorPageView*>(self);
+void LoadFailureHandler::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* page = static_cast<LoadFailureHandler*>(self);
   if (event == WEBKIT_LOAD_STARTED && !page->errorPageLoading_) {
     const char* uri = webkit_web_view_get_uri(view);
     page->requested_ = uri ? uri : "";

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "web/PageColours.h"
 #include "web/SitePolicy.h"
-#include "web/failures/ErrorPage.h"
 
 namespace web {
 
-struct Profile {
+struct EngineIdentity {
   std::string programName;
   // What the desktop shows as the sender of the pages' notifications.
   std::string displayName;
   SitePolicy site;
   // Colours of the browser's own error page.
-  ErrorPageColours pageColours;
+  PageColours pageColours;
   // Where the module the web process loads may be (web/extension; the first that holds it counts):
   // without it a page's dialogs are titled with the page's own origin, whichever frame asks.
   std::vector<std::string> extensionFolders;

@@ -14,16 +14,16 @@
 
 namespace web {
 
-class ErrorPageView {
+class LoadFailureHandler {
  public:
   // Finds the proxy ("host:port") that loading an address goes through, or "" (web::findProxyFor).
   using FindProxy = std::function<void(const std::string& address, GCancellable* cancellable,
                                        std::function<void(const std::string& proxy)> found)>;
 
-  ErrorPageView(WebKitWebView* view, ErrorPageColours colours, FindProxy findProxy = {});
-  ~ErrorPageView();
-  ErrorPageView(const ErrorPageView&) = delete;
-  ErrorPageView& operator=(const ErrorPageView&) = delete;
+  LoadFailureHandler(WebKitWebView* view, PageColours colours, FindProxy findProxy = {});
+  ~LoadFailureHandler();
+  LoadFailureHandler(const LoadFailureHandler&) = delete;
+  LoadFailureHandler& operator=(const LoadFailureHandler&) = delete;
 
   // Shows the error page for `address` (what "重新连接" loads) in place of `shownAs`; a proxy
   // failure names the proxy where it is known, a blocked page the address refused (`detail`).
@@ -42,7 +42,7 @@ class ErrorPageView {
   void cancelProxyLookup();
 
   WebKitWebView* view_;
-  ErrorPageColours colours_;
+  PageColours colours_;
   FindProxy findProxy_;
   platform::GObjectPtr<GCancellable> proxyLookup_;
   Reconnector reconnector_;
