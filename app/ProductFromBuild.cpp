@@ -39,7 +39,7 @@ std::string css(ui::TColor colour) {
 }
 
 // The browser's error page in the windows' colours: the skin's grey, the header's teal.
-web::ErrorPageColours pageColours() {
+web::PageColours pageColours() {
   return {css(skin::kSkinGrey), "#333333", css(ui::clTeal)};
 }
 

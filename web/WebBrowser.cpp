@@ -9,10 +9,10 @@
 #include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/Uri.h"
-#include "web/Notifications.h"
-#include "web/PageInputMethod.h"
-#include "web/Shortcuts.h"
 #include "web/WebEngine.h"
+#include "web/input/PageInputMethod.h"
+#include "web/keys/Shortcuts.h"
+#include "web/notifications/DesktopNotifications.h"
 
 namespace web {
 namespace {
@@ -31,7 +31,7 @@ gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 }  // namespace
 
 WebBrowser::WebBrowser(std::string name, const WebEngine* engine)
-    : WebBrowser(std::move(name), newView(engine), engine, engine ? engine->profile().site : SitePolicy{}) {
+    : WebBrowser(std::move(name), newView(engine), engine, engine ? engine->identity().site : SitePolicy{}) {
   if (engine) engine->configure(view_.get());
 }
 
@@ -71,13 +71,13 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
   host_.show();
   area_.show();
   control_.show();
-  const ErrorPageColours colours = engine ? engine->profile().pageColours : ErrorPageColours{};
-  ErrorPageView::FindProxy findProxy;
+  const PageColours colours = engine ? engine->identity().pageColours : PageColours{};
+  LoadFailureHandler::FindProxy findProxy;
   if (engine)
     findProxy = [engine](const std::string& address, GCancellable* cancellable, auto found) {
       engine->findProxyFor(address, cancellable, std::move(found));
     };
-  errorPage_ = std::make_unique<ErrorPageView>(view_.get(), colours, std::move(findProxy));
+  errorPage_ = std::make_unique<LoadFailureHandler>(view_.get(), colours, std::move(findProxy));
   responsiveness_ = std::make_unique<ResponsivenessWatch>(view_.get(), area_, colours, [this] { restartPage(); });
   findBar_ = std::make_unique<FindBar>(view_.get(), area_, colours);
   scriptDialogs_ = std::make_unique<ScriptDialogs>(
@@ -126,7 +126,7 @@ void WebBrowser::navigate(const std::string& address) {
 
 void WebBrowser::showWhereOffSite() {
   if (offSiteBar_) return;
-  const ErrorPageColours colours = engine_ ? engine_->profile().pageColours : ErrorPageColours{};
+  const PageColours colours = engine_ ? engine_->identity().pageColours : PageColours{};
   offSiteBar_ = std::make_unique<OffSiteBar>(colours, [this] { navigate(homeAddress_); });
   column_.pack_start(offSiteBar_->widget(), Gtk::PACK_SHRINK);
   followShownPage();  // a window a page opened is marked from its first frame

@@ -16,14 +16,15 @@
 
 #include "platform/GObjectPtr.h"
 #include "ui/Control.h"
-#include "web/CrashRecovery.h"
-#include "web/ErrorPageView.h"
-#include "web/FindBar.h"
-#include "web/OffSiteBar.h"
-#include "web/Responsiveness.h"
-#include "web/ScriptDialogs.h"
 #include "web/SitePolicy.h"
-#include "web/WindowQuota.h"
+#include "web/dialogs/ScriptDialogs.h"
+#include "web/failures/CrashRecovery.h"
+#include "web/failures/LoadFailureHandler.h"
+#include "web/failures/NavigationRefusals.h"
+#include "web/failures/ResponsivenessWatch.h"
+#include "web/find/FindBar.h"
+#include "web/navigation/OffSiteBar.h"
+#include "web/navigation/WindowQuota.h"
 
 namespace web {
 
@@ -148,7 +149,7 @@ class WebBrowser : public ui::Control {
   CrashRecovery recovery_;
   std::string lastAddress_;
   std::string homeAddress_;
-  std::unique_ptr<ErrorPageView> errorPage_;
+  std::unique_ptr<LoadFailureHandler> errorPage_;
   std::unique_ptr<ResponsivenessWatch> responsiveness_;
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
   std::unique_ptr<FindBar> findBar_;
@@ -157,7 +158,7 @@ class WebBrowser : public ui::Control {
   ActionQuota downloadQuota_{kDownloadAfterAction};
   const std::function<bool()> mayStartDownload_{[this] { return mayStartDownload(); }};
   std::string downloadNavigation_;  // what such a navigation is loading
-  ShownSite shownSite_{true, {}};  // nothing shown yet
+  ShownSite shownSite_{true, {}};   // nothing shown yet
   std::string shownAddress_;
   // The origin of the page's document ("http://host:port", "null"); for a window the page opened,
   // its opener's until it shows a page of its own.

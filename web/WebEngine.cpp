@@ -9,9 +9,9 @@
 #include "platform/GLibPtr.h"
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
-#include "web/AccountList.h"
-#include "web/DownloadNotices.h"
 #include "web/WebKitBoxedPtr.h"
+#include "web/downloads/DownloadNotices.h"
+#include "web/settings/AccountList.h"
 
 namespace web {
 
@@ -139,14 +139,14 @@ bool gpuAvailable() {
   return false;
 }
 
-WebEngine& WebEngine::of(ui::Component& application, const Profile& profile) {
+WebEngine& WebEngine::of(ui::Component& application, const EngineIdentity& identity) {
   if (auto* engine = dynamic_cast<WebEngine*>(application.findComponent("WebEngine"))) return *engine;
-  return application.own<WebEngine>("WebEngine", profile, WebEngineFolders::forProgram(profile.programName));
+  return application.own<WebEngine>("WebEngine", identity, WebEngineFolders::forProgram(identity.programName));
 }
 
-WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFolders& folders)
+WebEngine::WebEngine(std::string name, const EngineIdentity& identity, const WebEngineFolders& folders)
     : ui::Component(std::move(name)),
-      profile_(profile),
+      identity_(identity),
       tuning_(tuningForThisMachine()),
       cookieFile_(folders.data + "/cookies.sqlite"),
       fonts_(PageFonts::ofDesktop()),
@@ -169,20 +169,20 @@ WebEngine::WebEngine(std::string name, const Profile& profile, const WebEngineFo
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_.get(),
                                       "memory-pressure-settings", webMemory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
-  useDialogOrigins(context_.get(), profile.extensionFolders);
+  useDialogOrigins(context_.get(), identity.extensionFolders);
   webkit_web_context_set_cache_model(context_.get(), tuning_.cacheModel);
-  if (!profile.pageLanguages.empty()) {
+  if (!identity.pageLanguages.empty()) {
     std::vector<const gchar*> languages;
-    for (const auto& language : profile.pageLanguages) languages.push_back(language.c_str());
+    for (const auto& language : identity.pageLanguages) languages.push_back(language.c_str());
     languages.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context_.get(), languages.data());
   }
-  settings_ = std::make_unique<ClientSettings>(folders.settings, profile.site);
+  settings_ = std::make_unique<ClientSettings>(folders.settings, identity.site);
   applyProxy(data_.get(), settings_->proxy());
   if (settings_->proxy().mode != ProxyMode::Desktop)
     platform::logMessage("proxy: %s", describe(settings_->proxy()).c_str());
   notifications_ =
-      std::make_unique<DesktopNotifications>(context_.get(), *settings_, profile.displayName, profile.programName);
+      std::make_unique<DesktopNotifications>(context_.get(), *settings_, identity.displayName, identity.programName);
   downloads_ = std::make_unique<DownloadSaver>(context_.get(), DownloadSaver::askWithSaveDialog,
                                                [notifications = notifications_.get()](const DownloadOutcome& outcome) {
                                                  tellDownloadOutcome(*notifications, outcome);

@@ -12,13 +12,13 @@
 
 #include "platform/GObjectPtr.h"
 #include "ui/Component.h"
-#include "web/ClientSettings.h"
-#include "web/Downloads.h"
+#include "web/EngineIdentity.h"
 #include "web/EngineTuning.h"
-#include "web/Notifications.h"
 #include "web/PageFonts.h"
-#include "web/Profile.h"
-#include "web/ProxySettings.h"
+#include "web/downloads/DownloadSaver.h"
+#include "web/notifications/DesktopNotifications.h"
+#include "web/settings/ClientSettings.h"
+#include "web/settings/ProxySettings.h"
 
 namespace web {
 
@@ -41,16 +41,16 @@ std::vector<std::string> accountFolders(const std::string& program, const std::s
 // started only when the first of them is created.
 class WebEngine : public ui::Component {
  public:
-  WebEngine(std::string name, const Profile& profile, const WebEngineFolders& folders);
+  WebEngine(std::string name, const EngineIdentity& identity, const WebEngineFolders& folders);
   ~WebEngine() override;
 
-  // The application's engine, started on first use with the program's profile.
-  static WebEngine& of(ui::Component& application, const Profile& profile);
+  // The application's engine, started on first use with the program's identity.
+  static WebEngine& of(ui::Component& application, const EngineIdentity& identity);
 
   WebKitWebContext* context() const { return context_.get(); }
   // The file the engine keeps its cookies in (its network process holds it open).
   const std::string& cookieFile() const { return cookieFile_; }
-  const Profile& profile() const { return profile_; }
+  const EngineIdentity& identity() const { return identity_; }
   // Applies the program's view settings (rendering, script bridges, developer tools).
   void configure(WebKitWebView* view) const;
   // How the engine draws and gives memory back on this machine.
@@ -72,7 +72,7 @@ class WebEngine : public ui::Component {
                     std::function<void(const std::string& proxy)> found) const;
 
  private:
-  Profile profile_;
+  EngineIdentity identity_;
   EngineTuning tuning_;
   std::string cookieFile_;
   PageFonts fonts_;  // the desktop's faces for the generic families

@@ -12,11 +12,11 @@
 
 #include "TempFolder.h"
 #include "platform/Log.h"
-#include "web/ClientSettings.h"
-#include "web/NotificationQuota.h"
-#include "web/Notifications.h"
-#include "web/Shortcuts.h"
 #include "web/SitePolicy.h"
+#include "web/keys/Shortcuts.h"
+#include "web/notifications/DesktopNotifications.h"
+#include "web/notifications/NotificationQuota.h"
+#include "web/settings/ClientSettings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/UpdateThrottle.h"
-#include "web/DownloadNotices.h"
+#include "web/downloads/DownloadNotices.h"
 #include "windows/Main/UnreadCount.h"
 
 namespace {

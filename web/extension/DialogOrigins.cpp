@@ -15,7 +15,7 @@
 
 namespace {
 
-// Agreed with the program's side (web/ScriptDialogs.cpp).
+// Agreed with the program's side (web/dialogs/ScriptDialogs.cpp).
 constexpr const char* kDialogOrigin = "dialog-origin";
 constexpr const char* kReplaced[] = {"alert", "confirm", "prompt"};
 

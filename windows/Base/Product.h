@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "web/Profile.h"
+#include "web/EngineIdentity.h"
 
 namespace windows {
 
@@ -28,7 +28,7 @@ struct Product {
   // first that exists is loaded (installed layout, then build tree).
   std::vector<std::string> mainWindowModules;
   Pictures pictures;
-  web::Profile web;
+  web::EngineIdentity web;
 
   std::string phoneCaption() const { return "电话：" + supportPhone; }
 };

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "web/AccountList.h"
+#include "web/settings/AccountList.h"
 
 namespace windows {
 

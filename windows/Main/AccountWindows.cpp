@@ -9,10 +9,10 @@
 #include "platform/StatusNotifierItem.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
-#include "web/DownloadNotices.h"
-#include "web/SiteData.h"
 #include "web/WebBrowser.h"
 #include "web/WebEngine.h"
+#include "web/downloads/DownloadNotices.h"
+#include "web/settings/SiteData.h"
 #include "windows/Main/AccountDialogs.h"
 #include "windows/Main/MainWindow.h"
 

@@ -16,7 +16,7 @@
 
 #include "skin/SkinFrame.h"
 #include "ui/Form.h"
-#include "web/AccountList.h"
+#include "web/settings/AccountList.h"
 #include "windows/Base/MainWindowInterface.h"
 #include "windows/Base/Product.h"
 

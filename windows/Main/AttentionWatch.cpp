@@ -2,8 +2,8 @@
 
 #include <glibmm/main.h>
 
-#include "web/DownloadNotices.h"
 #include "web/WebEngine.h"
+#include "web/downloads/DownloadNotices.h"
 
 namespace windows {
 

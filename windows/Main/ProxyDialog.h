@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "web/ProxySettings.h"
+#include "web/settings/ProxySettings.h"
 
 namespace windows {
 

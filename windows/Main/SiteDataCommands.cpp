@@ -1,9 +1,9 @@
 #include "windows/Main/SiteDataCommands.h"
 
 #include "ui/MessageBox.h"
-#include "web/DownloadNotices.h"
 #include "web/WebBrowser.h"
 #include "web/WebEngine.h"
+#include "web/downloads/DownloadNotices.h"
 #include "windows/Main/ProxyDialog.h"
 
 namespace windows {

@@ -8,7 +8,7 @@
 
 #include "skin/SkinFrame.h"
 #include "ui/Component.h"
-#include "web/SiteData.h"
+#include "web/settings/SiteData.h"
 
 namespace web {
 class WebBrowser;

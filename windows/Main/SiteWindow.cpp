@@ -4,10 +4,10 @@
 
 #include "platform/DisplayText.h"
 #include "ui/Application.h"
-#include "web/AccountList.h"
-#include "web/DownloadsBar.h"
 #include "web/WebBrowser.h"
 #include "web/WebEngine.h"
+#include "web/downloads/DownloadsBar.h"
+#include "web/settings/AccountList.h"
 #include "windows/Main/BrowserInputFilter.h"
 #include "windows/Main/WindowTools.h"
 

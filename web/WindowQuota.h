@@ -1,9 +1,0 @@
-#pragma once
-// One new window per user action (see ActionQuota).
-#include "web/ActionQuota.h"
-
-namespace web {
-
-using WindowQuota = ActionQuota;
-
-}  // namespace web
