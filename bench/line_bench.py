@@ -348,8 +348,8 @@ def main():
                               floor=str(build / "floor/floor"), port=opts.port, out=str(Path(opts.out).resolve()),
                               work=str(build / "bench"), rounds=opts.rounds, idle=0.0, shots=False)
     variants = [("ours", {})]
-    for spec in opts.ours:
-        name, _, assignments = spec.partition("=")
+    for given in opts.ours:
+        name, _, assignments = given.partition("=")
         variants.append((name, dict(a.split("=", 1) for a in assignments.split(";") if a)))
     if not opts.no_peer:
         variants.insert(1, ("chromium", {}))

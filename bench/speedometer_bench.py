@@ -195,8 +195,8 @@ def main():
     session.server = PageServer(opts.port, protocol="HTTP/1.1")
     scores = Scores(root, session.server, opts.leave_out.split())
     variants = [("ours", "ours", {})]
-    for spec in opts.variant:
-        name, _, rest = spec.partition("=")
+    for given in opts.variant:
+        name, _, rest = given.partition("=")
         program, _, assignments = rest.partition(":")
         variants.append((name, program, dict(a.split("=", 1) for a in assignments.split(";") if a)))
     variants += [(p, p, {}) for p in opts.peers.split()]

@@ -42,15 +42,15 @@ class ProfileRenameTest : public testing::Test {
 
   // "data/Old/" is a folder holding a file that names it; "cache/New" a file; "autostart/x=on" an
   // autostart entry, turned on or off.
-  void make(const std::string& spec) const {
+  void make(const std::string& entry) const {
     const fs::path r = root_.path();
-    const auto equals = spec.find('=');
+    const auto equals = entry.find('=');
     if (equals != std::string::npos) {
-      write(r / spec.substr(0, equals), kEntries.at(spec.substr(equals + 1)));
-    } else if (spec.back() == '/') {
-      write(r / spec / "marker", spec.substr(0, spec.size() - 1));
+      write(r / entry.substr(0, equals), kEntries.at(entry.substr(equals + 1)));
+    } else if (entry.back() == '/') {
+      write(r / entry / "marker", entry.substr(0, entry.size() - 1));
     } else {
-      write(r / spec, "file");
+      write(r / entry, "file");
     }
   }
 
