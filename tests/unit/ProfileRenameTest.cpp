@@ -147,7 +147,7 @@ TEST_F(ProfileRenameTest, MovesTheOldProfileOnlyWhereItIsFreeAndNothingStandsInT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& folder : {"data", "cache", "config", "autostart"}) fs::remove_all(root_.path() / folder);
-    for (const auto& spec : c.before) make(spec);
+    for (const auto& entry : c.before) make(entry);
     {
       // Locks belong to open files, so one taken here stands for the old program's.
       std::optional<platform::ProfileLock> running;
