@@ -76,6 +76,21 @@ std::string describe(const ProxySettings& proxy) {
   return proxyUri(proxy) + ", bypassed by " + std::to_string(proxy.bypass.size()) + " entries";
 }
 
+struct ProxyApplying {
+  platform::GObjectPtr<GCancellable> cancellable;
+  std::function<void()> applied;
+};
+
+void onProxyApplied(GObject* manager, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<ProxyApplying> applying(static_cast<ProxyApplying*>(data));
+  platform::GErrorHolder error;
+  GList* found = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, error.out());
+  g_list_free_full(found, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+  if (g_cancellable_is_cancelled(applying->cancellable.get())) return;
+  if (error) platform::logWarning("proxy: no answer from the network process: %s", error.message());
+  applying->applied();
+}
+
 }  // namespace
 
 WebEngineFolders WebEngineFolders::forProgram(const std::string& program) {
@@ -191,10 +206,18 @@ WebEngine::WebEngine(std::string name, const EngineIdentity& identity, const Web
 
 WebEngine::~WebEngine() = default;
 
-void WebEngine::setProxy(const ProxySettings& proxy) {
+void WebEngine::setProxy(const ProxySettings& proxy, GCancellable* cancellable, std::function<void()> applied) {
   settings_->setProxy(proxy);
   applyProxy(data_.get(), proxy);
   platform::logMessage("proxy changed: %s", describe(proxy).c_str());
+  // The web processes reach the network process by connections of their own, so a load asked for
+  // now may get there before the new settings and be cancelled with the old connections. The
+  // network process answers the data manager in order: once it answers a question asked after the
+  // settings (about its cookies, which only it holds), it has applied them.
+  auto applying = std::make_unique<ProxyApplying>(
+      ProxyApplying{platform::GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))), std::move(applied)});
+  webkit_website_data_manager_fetch(data_.get(), WEBKIT_WEBSITE_DATA_COOKIES, cancellable, onProxyApplied,
+                                    applying.release());
 }
 
 void WebEngine::releaseMemory() const {

@@ -61,9 +61,11 @@ class WebEngine : public ui::Component {
   DesktopNotifications& notifications() const { return *notifications_; }
   // Saves the pages' downloads; lists the running ones.
   DownloadSaver& downloads() const { return *downloads_; }
-  // Keeps the proxy settings (checked with checkProxy) and applies them at once: the engine's
-  // connections are made anew, so the next request takes the new way.
-  void setProxy(const ProxySettings& proxy);
+  // Keeps the proxy settings (checked with checkProxy) and applies them: the network process drops
+  // its connections and cancels every request in flight. `applied` runs once it has (unless
+  // `cancellable` is cancelled first); a load started before that may go the old way and be
+  // cancelled on the way.
+  void setProxy(const ProxySettings& proxy, GCancellable* cancellable, std::function<void()> applied);
   // Gives back what the engine holds that no page needs now, its memory cache, without touching
   // the pages (for an account whose window is out of sight).
   void releaseMemory() const;

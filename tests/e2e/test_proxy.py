@@ -27,12 +27,14 @@ class ProxyTest(WebTestCase):
     def start_page(self):
         return f"http://127.0.0.1:{h.page_port()}/"
 
-    def carried_start_page(self, proxy, since, **fields):
-        """The proxy's record of the start page's request after `since`."""
-        wanted = self.start_page() if proxy.kind == "http" else f"127.0.0.1:{h.page_port()}"
-        carried = proxy.wait_for(lambda c: c.time >= since and c.target == wanted and c.first_line.startswith("GET / ")
+    def carried(self, proxy, since, request="GET /", **fields):
+        """The proxy's record of the start page's request (by default the page itself) after `since`."""
+        method, path = request.split(" ")
+        wanted = self.start_page() + path[1:] if proxy.kind == "http" else f"127.0.0.1:{h.page_port()}"
+        carried = proxy.wait_for(lambda c: c.time >= since and c.target == wanted
+                                 and c.first_line.startswith(f"{method} {path} ")
                                  and all(getattr(c, k) == v for k, v in fields.items()), 15)
-        self.assertIsNotNone(carried, f"{proxy.kind} proxy {proxy.name} did not carry the start page; it carried "
+        self.assertIsNotNone(carried, f"{proxy.kind} proxy {proxy.name} did not carry {request}; it carried "
                              f"{proxy.carried()}" + self.diag())
         return carried
 
@@ -74,7 +76,7 @@ class ProxyTest(WebTestCase):
                 proxy.accepted_client = app
             main = self.to_main()
             with self.subTest("the proxy of the settings file, from the start"):
-                self.carried_start_page(self.http, 0)
+                self.carried(self.http, 0)
 
             with self.subTest("the dialog as a screen reader reads it"):
                 dialog = self.open_dialog(main)
@@ -99,16 +101,18 @@ class ProxyTest(WebTestCase):
 
             with self.subTest("SOCKS5, at once"):
                 since = self.choose(main, "manual", kind="socks5", port=self.socks.port)
-                self.carried_start_page(self.socks, since)
+                self.carried(self.socks, since)
                 self.wait_for_page(main)
 
             with self.subTest("a proxy that asks for a login"):
                 since = self.choose(main, "manual", kind="http", port=self.guarded.port)
-                self.carried_start_page(self.guarded, since, refused=True)
+                self.carried(self.guarded, since, refused=True)
                 self.log_in_to_proxy(main)
-                carried = self.carried_start_page(self.guarded, since, refused=False)
+                carried = self.carried(self.guarded, since, refused=False)
                 self.assertTrue(carried.login.startswith("Basic "), carried)  # the proxy checked it is LOGIN
                 self.wait_for_page(main)
+                # The page reports its load this way too, maybe after it shows: the count below starts after it.
+                self.carried(self.guarded, since, "POST /report", refused=False)
 
             with self.subTest("the bypass list"):
                 counts = [len(p.carried()) for p in (self.http, self.socks, self.guarded)]

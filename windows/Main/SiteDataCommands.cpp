@@ -22,10 +22,15 @@ SiteDataCommands::SiteDataCommands(skin::SkinFrame& frame, Gtk::Window& window, 
       engine_(engine),
       startUrl_(std::move(startUrl)),
       closeSiteWindows_(std::move(closeSiteWindows)),
-      data_(engine) {
+      data_(engine),
+      proxyApplied_(g_cancellable_new()) {
   frame.addMenuCommand("清除缓存(_E)…", [this] { clearCaches(); });
   frame.addMenuCommand("退出登录(_L)…", [this] { logOut(); });
   frame.addMenuCommand("代理设置(_P)…", [this] { chooseProxy(); });
+}
+
+SiteDataCommands::~SiteDataCommands() {
+  g_cancellable_cancel(proxyApplied_.get());
 }
 
 void SiteDataCommands::clearCaches() {
@@ -53,9 +58,9 @@ void SiteDataCommands::chooseProxy() {
   const web::ProxySettings current = engine_.settings().proxy();
   const std::optional<web::ProxySettings> chosen = ProxyDialog(window_, current).ask();
   if (!chosen || *chosen == current) return;
-  engine_.setProxy(*chosen);
-  // The page comes again the new way at once (or says that the proxy cannot be reached).
-  browser_.reload();
+  // The page comes again the new way as soon as the engine takes it (or says that the proxy cannot
+  // be reached).
+  engine_.setProxy(*chosen, proxyApplied_.get(), [this] { browser_.reload(); });
 }
 
 }  // namespace windows
