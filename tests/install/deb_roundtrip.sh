@@ -139,7 +139,10 @@ mkdir -m 700 "$tmp/home" "$tmp/runtime"
 # private session bus when there is one to start (dbus-run-session ends when the program does).
 bus=()
 command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
-HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime setsid "${bus[@]}" "$program" >"$scratch/program.log" 2>&1 &
+# Without GTK's accessibility bridge: this test reads no accessibility tree, and the bridge's first
+# calls start the accessibility bus and its registry, which on a loaded machine held the program's
+# main loop past the Alt+F4 below (seen once: both came up after the window was mapped).
+HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime NO_AT_BRIDGE=1 setsid "${bus[@]}" "$program" >"$scratch/program.log" 2>&1 &
 app_pid=$!
 
 window=""
