@@ -269,7 +269,7 @@ class PageServer:
         # loop is waited for here, bounded.
         threading.Thread(target=httpd.shutdown, name="page-server-stop", daemon=True).start()
         thread.join(self.STOP_TIMEOUT)
-        httpd.server_close()
+        close_listener(httpd.socket)  # frees the port even for a loop that is stuck in accept()
         if thread.is_alive():
             raise RuntimeError(f"the page server on port {self.port} did not stop within {self.STOP_TIMEOUT} s")
 
