@@ -14,6 +14,7 @@ Only the Python standard library and the command-line X tools are used, so this 
 """
 
 import contextlib
+import faulthandler
 import json
 import os
 import shutil
@@ -22,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 import unittest
 import uuid
 from pathlib import Path
@@ -286,6 +288,42 @@ def install_default_browser(display):
 # unittest base
 
 
+# A module that hangs is ended a little before ctest's timeout for it (SHUOLAN_E2E_TIMEOUT, its seconds), with
+# every thread's stack written out: where it waited, instead of a bare timeout.
+if os.environ.get("SHUOLAN_E2E_TIMEOUT", "").isdigit():
+    faulthandler.dump_traceback_later(max(int(os.environ["SHUOLAN_E2E_TIMEOUT"]) - 20, 10), exit=True)
+
+
+class _TellingAtOnce:
+    """A test result that also writes each failure and error out as it happens: unittest prints their messages only
+    once the whole module is done, so a module ended for its time would lose them."""
+
+    def __init__(self, result):
+        self._result = result
+
+    def __getattr__(self, name):
+        return getattr(self._result, name)
+
+    def _tell(self, test, err):
+        if err is not None:
+            text = getattr(self._result, "_exc_info_to_string", None)
+            sys.stderr.write(f"\n--- {test.id()} ---\n"
+                             + (text(err, test) if text else "".join(traceback.format_exception(*err))))
+            sys.stderr.flush()
+
+    def addFailure(self, test, err):
+        self._tell(test, err)
+        self._result.addFailure(test, err)
+
+    def addError(self, test, err):
+        self._tell(test, err)
+        self._result.addError(test, err)
+
+    def addSubTest(self, test, subtest, err):
+        self._tell(subtest, err)
+        self._result.addSubTest(test, subtest, err)
+
+
 class E2ETestCase(unittest.TestCase):
     """One display, page server and stand-in browser per test class; a fresh program for every run.
 
@@ -294,6 +332,9 @@ class E2ETestCase(unittest.TestCase):
 
     display = server = browser = None
     HANDOVER_TIMEOUT = 12
+
+    def run(self, result=None):
+        return super().run(_TellingAtOnce(result) if result is not None else None)
 
     @classmethod
     def setUpClass(cls):

@@ -466,6 +466,9 @@ class CrashRecoveryRunTest(FailureTestCase):
         times, missed = [], []
         with self.launched() as app:
             main = self.to_main()
+            # The start page's own load first, so that it cannot pass for the page come back after the first kill.
+            self.assertIsNotNone(self.server.wait_for_report("load", 10), "the start page reported no load"
+                                 + self.diag())
             last = 0.0
             for n in range(1, self.KILLS + 1):
                 procs = h.wait_until(app.web_processes, 10)
@@ -473,8 +476,10 @@ class CrashRecoveryRunTest(FailureTestCase):
                 pause = last + self.SPACING - time.monotonic()
                 if pause > 0:
                     time.sleep(pause)
-                os.kill(procs[0].pid, signal.SIGKILL)
+                # Taken before the kill: on a loaded machine this thread may wait for the processor right after it
+                # for longer than the program takes to bring the page back, whose load would then seem older.
                 last = time.monotonic()
+                os.kill(procs[0].pid, signal.SIGKILL)
                 loaded = self.server.wait_for_report(lambda r: r["type"] == "load" and r["time"] > last, 15)
                 if not loaded:
                     missed.append(n)

@@ -255,12 +255,23 @@ class PageServer:
         self._thread.start()
         return self
 
+    # How long stop() waits for the serving loop, which checks for it every 0.1 s.
+    STOP_TIMEOUT = 10
+
     def stop(self):
+        """Stops serving; raises when the serving loop does not end (a test fails instead of hanging)."""
         self.stopping.set()
-        if self._httpd:
-            self._httpd.shutdown()
-            self._httpd.server_close()
-            self._httpd = None
+        httpd, thread = self._httpd, self._thread
+        if httpd is None:
+            return
+        self._httpd = None
+        # socketserver's shutdown() waits for the loop without a bound; it is asked from a thread of its own, and the
+        # loop is waited for here, bounded.
+        threading.Thread(target=httpd.shutdown, name="page-server-stop", daemon=True).start()
+        thread.join(self.STOP_TIMEOUT)
+        close_listener(httpd.socket)  # frees the port even for a loop that is stuck in accept()
+        if thread.is_alive():
+            raise RuntimeError(f"the page server on port {self.port} did not stop within {self.STOP_TIMEOUT} s")
 
     close = stop
 
@@ -355,6 +366,17 @@ class PageServer:
         return hit.time if hit else None
 
 
+def close_listener(listener):
+    """Closes a listening socket that a thread of its own waits in accept() on. Closing alone does not end that wait
+    (Linux), and the socket would go on listening, taking connections that no one answers; shutting it down first
+    does."""
+    try:
+        listener.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass  # never listened, or closed already
+    listener.close()
+
+
 class TlsServer:
     """HTTPS on a free local port with a self-signed certificate, answering every request with body; records
     connections, failed handshakes and request lines."""
@@ -396,4 +418,4 @@ class TlsServer:
             conn.close()
 
     def close(self):
-        self.listener.close()
+        close_listener(self.listener)

@@ -10,6 +10,8 @@ import threading
 import time
 import urllib.parse
 
+from support.pages import close_listener
+
 
 @dataclasses.dataclass
 class Carried:
@@ -41,7 +43,7 @@ class RecordingProxy:
 
     def close(self):
         self._stopping = True
-        self._listener.close()
+        close_listener(self._listener)
 
     def carried(self):
         with self._lock:
