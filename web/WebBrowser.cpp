@@ -84,7 +84,6 @@ WebBrowser::WebBrowser(std::string name, WebKitWebView* view, const WebEngine* e
       view_.get(), [this](bool showing) { responsiveness_->setDialogShowing(showing); });
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(onContextMenu), &contextMenuEnabled_);
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(onPermissionRequest), this);
-  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onPolicyForDownload), this);  // looks, decides nothing
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
@@ -188,6 +187,7 @@ void WebBrowser::onPageTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
 gboolean WebBrowser::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     gpointer self) {
   auto* browser = static_cast<WebBrowser*>(self);
+  browser->followDownloadPermission(decision, type);  // sees every decision, decides none
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return browser->guardNavigation(decision);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     WebKitURIResponse* response =
@@ -297,27 +297,24 @@ bool WebBrowser::mayStartDownload() {
   return false;
 }
 
-gboolean WebBrowser::onPolicyForDownload(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                         gpointer self) {
-  auto* browser = static_cast<WebBrowser*>(self);
+void WebBrowser::followDownloadPermission(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (webkit_navigation_action_is_redirect(action)) {
-      if (!browser->downloadNavigation_.empty()) browser->downloadNavigation_ = uri ? uri : "";
-    } else if (webkit_navigation_action_is_user_gesture(action) && browser->downloadQuota_.available()) {
-      browser->downloadNavigation_ = uri ? uri : "";
+      if (!downloadNavigation_.empty()) downloadNavigation_ = uri ? uri : "";
+    } else if (webkit_navigation_action_is_user_gesture(action) && downloadQuota_.available()) {
+      downloadNavigation_ = uri ? uri : "";
     }
-  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE && !browser->downloadNavigation_.empty()) {
+  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE && !downloadNavigation_.empty()) {
     const char* uri = webkit_uri_request_get_uri(
         webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision)));
-    if (uri && browser->downloadNavigation_ == uri) {
-      browser->downloadQuota_.renew();
-      browser->downloadNavigation_.clear();
+    if (uri && downloadNavigation_ == uri) {
+      downloadQuota_.renew();
+      downloadNavigation_.clear();
     }
   }
-  return FALSE;  // the decision is onDecidePolicy's
 }
 
 void WebBrowser::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

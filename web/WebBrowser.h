@@ -106,8 +106,7 @@ class WebBrowser : public ui::Control {
   bool mayStartDownload();
   // A navigation the user started just now keeps the user's permission for a download until its
   // answer comes, however long the server takes to make the file.
-  static gboolean onPolicyForDownload(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer self);
+  void followDownloadPermission(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onAddressChanged(WebKitWebView*, GParamSpec*, gpointer self);
   // The band follows the page that is shown (committed, or moved within its document by script),
